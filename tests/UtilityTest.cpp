@@ -1,0 +1,124 @@
+#include <velkpp/utility.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+// The plain restart-from-the-start loop; false when it has not ended within a bound.
+bool restartReplace(std::string &out, const std::string &from, const std::string &to) {
+    int steps = 0;
+    for (size_t pos; (pos = out.find(from)) != std::string::npos; out.replace(pos, from.size(), to))
+        if (++steps > 1000)
+            return false;
+    return true;
+}
+
+TEST(UtilityTest, PrintfFormatsAndKeepsLiteralArguments) {
+    EXPECT_EQ(velk::stringPrintf("%d-%s-%.2f", 7, "x", 1.5), "7-x-1.50");
+    EXPECT_EQ(velk::stringPrintf("%s", "100% %d"), "100% %d");
+    EXPECT_EQ(velk::stringPrintf("%s", ""), "");
+}
+
+TEST(UtilityTest, PrintfBufferEdge) {
+    struct Case {
+        int width;
+        size_t want;
+    };
+    const Case cases[] = {
+        {8190, 8190},  // fits with room
+        {8191, 8191},  // exactly the buffer less its NUL: whole
+        {8192, 8191},  // one byte too many: cut
+        {20000, 8191}, // far beyond
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::string s = velk::stringPrintf("%*d", c.width, 5);
+        ASSERT_EQ(s.size(), c.want);
+        EXPECT_EQ(s.find_first_not_of(' '), c.width <= 8191 ? c.want - 1 : std::string::npos);
+    }
+}
+
+TEST(UtilityTest, PrintfEndsAtNul) {
+    EXPECT_EQ(velk::stringPrintf("ab%cde", 0), "ab");
+    EXPECT_EQ(velk::stringPrintf("%c", 0), "");
+}
+
+TEST(UtilityTest, ReplaceCases) {
+    struct Case {
+        const char *in, *from, *to, *want;
+    };
+    const Case cases[] = {
+        {"abc", "x", "y", "abc"},      // no occurrence
+        {"aaa", "a", "b", "bbb"},      // every occurrence
+        {"aab", "ab", "b", "b"},       // a replacement forms a new occurrence
+        {"aabb", "ab", "", ""},        // deletion exposes the pattern again
+        {"xax", "x", "yy", "yyayy"},   // longer replacement
+        {"", "a", "b", ""},            // empty text
+        {"abc", "", "z", "abc"},       // empty from: unchanged
+        {"aaa", "a", "aa", "aaaaaa"},  // to contains from: one pass
+        {"abab", "ab", "xaby", "xabyxaby"},
+        {"aaab", "ab", "ba", "baaa"},  // the new occurrence starts before the last one
+        {"abcabc", "abc", "ab", "abab"},
+        {"ababcc", "abc", "", ""},     // nested: deletions cascade outwards
+        {"aaaaabbbbb", "ab", "", ""},
+        {"xabcx", "abc", "abc", "xabcx"},
+        {"caab", "ab", "b", "cb"},
+        {"aab", "aab", "a", "a"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " / " + c.from + " -> " + c.to);
+        EXPECT_EQ(velk::stringReplace(c.in, c.from, c.to), c.want);
+    }
+}
+
+TEST(UtilityTest, ReplaceMatchesRestartLoopOnRandomTexts) {
+    // Small alphabets make occurrences, overlaps and cascades frequent.
+    std::mt19937 rng(12345);
+    auto word = [&](size_t max_len, int letters) {
+        std::string s(rng() % (max_len + 1), 'a');
+        for (char &ch : s)
+            ch = static_cast<char>('a' + static_cast<int>(rng() % static_cast<unsigned>(letters)));
+        return s;
+    };
+    for (int iter = 0; iter < 20000; ++iter) {
+        const int letters = 1 + static_cast<int>(rng() % 3);
+        const std::string from = word(4, letters);
+        if (from.empty())
+            continue;
+        const std::string to = word(3, letters);
+        if (to.find(from) != std::string::npos)
+            continue;  // the restart loop would not end; covered by the table
+        const std::string in = word(40, letters);
+        std::string want = in;
+        if (!restartReplace(want, from, to))
+            continue;
+        SCOPED_TRACE(in + " / " + from + " -> " + to);
+        ASSERT_EQ(velk::stringReplace(in, from, to), want);
+    }
+}
+
+TEST(UtilityTest, ReplaceIsLinearOnCascades) {
+    // 'aaa...abbb...b' with 'ab' -> '' collapses from the middle; the restart loop
+    // would take quadratic time here.
+    const size_t half = 1 << 20;
+    const std::string in = std::string(half, 'a') + std::string(half, 'b');
+    EXPECT_EQ(velk::stringReplace(in, "ab", ""), "");
+    EXPECT_EQ(velk::stringReplace(std::string(half, 'a') + "b", "ab", "b"), "b");
+}
+
+TEST(UtilityTest, SquAndPi) {
+    EXPECT_EQ(velk::squ(-3.0), 9.0);
+    EXPECT_FALSE(std::signbit(velk::squ(-0.0)));
+    EXPECT_EQ(velk::squ(7), 49);
+    uint64_t bits;
+    std::memcpy(&bits, &velk::PI, sizeof bits);
+    EXPECT_EQ(bits, 0x400921FB54442D18u);
+}
+
+}  // namespace

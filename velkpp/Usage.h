@@ -1,0 +1,142 @@
+// velkpp/Usage.h - declarations; include Usage.hpp.
+#ifndef VELKPP_USAGE_H
+#define VELKPP_USAGE_H
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velk {
+
+/// A program's command line: single-character options (flags, or options taking a
+/// value with a type name, a default and a list of accepted values), required or
+/// optional, plus free paragraphs; rendered as a usage text and used to parse argv.
+class Usage {
+    typedef std::string String;
+    typedef std::vector<String> Strings;
+    class Value;
+    class Option;
+    typedef std::vector<Value> Values;
+    typedef std::map<unsigned char, Option> Options;
+    typedef Options::const_iterator OptionsIterator;
+
+    /// One accepted value of an option and what it means.
+    class Value {
+        String value;
+        String description;  // empty: listed, but no line of its own
+
+    public:
+        inline Value();
+        inline explicit Value(const String &_value);
+        inline Value(const String &_value, const String &_description);
+        /// The value line: eight spaces, value, " : ", description, newline; "" when
+        /// the description is empty.
+        inline String getUsage() const;
+        inline String getValue() const;
+        /// Compares the value text only.
+        inline bool operator==(const Value &other) const;
+    };
+
+    /// One option; its character is the key it is stored under.
+    class Option {
+        Strings values;        // values recorded by the last parse
+        Values values_accept;  // accepted values, in listing order
+        String value_default;  // empty: no default
+        String value_type;
+        String description;    // "<type>" and "<values>" are filled on rendering
+        bool has_value;
+        bool has_setup;
+        bool must_setup;
+
+    public:
+        inline Option();
+        /// An optional option without a value.
+        inline explicit Option(const String &_description);
+        /// An option that takes a value.
+        inline Option(const String &_description, const String &_value_type,
+                      const String &_value_default, bool _must_setup);
+        /// Records a value. False, and nothing recorded, for a value outside a
+        /// non-empty accepted list.
+        inline bool setValue(const String &_value);
+        /// The i-th recorded value; the default for i at or past the count.
+        inline String getValue(size_t i) const;
+        inline size_t getValuesCount() const;
+        /// Appends an accepted value. False for an option without a value or a value
+        /// already accepted.
+        inline bool addValueAccept(const String &_value, const String &_description);
+        inline bool hasSetup() const;
+        inline bool hasValue() const;
+        /// False only for a required option that was not given and has no default.
+        inline bool chkSetup() const;
+        /// The summary form ("-x", "[-x TYPE]", ...) or, with detail, the option's block.
+        inline String getUsage(unsigned char opt, bool detail) const;
+
+        friend class Usage;
+    };
+
+    String name;
+    Options options;
+    Strings usage_begin;
+    Strings usage_end;
+    Strings proc_arguments;
+
+public:
+    /// A description with an empty name.
+    inline Usage();
+    inline explicit Usage(const String &_name);
+
+    /// Adds every option and paragraph of other. False, and nothing changed, when one
+    /// of other's characters is already taken here.
+    inline bool import(const Usage &other);
+    /// Replaces each option by other's option of the same character. False, and
+    /// nothing changed, when other has a character that is not here.
+    inline bool update(const Usage &other);
+
+    /// Adds an optional option without a value. False, and nothing changed, when opt
+    /// already has an option or is 0 or '-'.
+    inline bool addOption(unsigned char opt, const String &description);
+    /// Adds an option that takes a value (value_default "" means none). Same rule.
+    inline bool addOption(unsigned char opt, const String &description, const String &value_type,
+                          const String &value_default, bool must_setup);
+    /// Appends an accepted value to opt. False, and nothing changed, when opt has no
+    /// option, takes no value, or already accepts value.
+    inline bool addOptionValueAccept(unsigned char opt, const String &value,
+                                     const String &description);
+
+    /// Whether opt was given in the last parse (a default never counts).
+    /// Throws: std::invalid_argument when opt has no option.
+    inline bool hasOptionSetup(unsigned char opt) const;
+    /// How many times opt was given in the last parse.
+    /// Throws: std::invalid_argument when opt has no option.
+    inline size_t getOptionValuesCount(unsigned char opt) const;
+    /// The i-th value given for opt; for i at or past the count, the default ("" when
+    /// there is none), so index 0 is the value in force.
+    /// Throws: std::invalid_argument when opt has no option.
+    inline String getOptionValue(unsigned char opt, size_t i) const;
+
+    /// The operands of the last parse, in order.
+    inline size_t getProcArgsCount() const;
+    /// Throws: std::out_of_range when i is not below getProcArgsCount().
+    inline String getProcArg(size_t i) const;
+    inline Strings getProcArgs() const;
+
+    /// Appends a paragraph written before the option blocks.
+    inline void addUsageBegin(const String &paragraph);
+    /// Appends a paragraph written after the option blocks.
+    inline void addUsageEnd(const String &paragraph);
+
+    /// The usage text: heading with the summary forms, DESCRIPTION, the beginning
+    /// paragraphs, each option's block in ascending order of its unsigned code, the
+    /// closing paragraphs.
+    inline String getUsage() const;
+
+    /// Parses argv[1 .. argc-1] afresh. On the first error writes a one-line message
+    /// to *error (when error is not null) and returns false; what was read before the
+    /// error stays queryable.
+    inline bool setArguments(int argc, char **argv, String *error);
+};
+
+}  // namespace velk
+
+#endif  // VELKPP_USAGE_H

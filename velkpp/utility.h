@@ -1,0 +1,33 @@
+// velkpp/utility.h - declarations; include utility.hpp.
+#ifndef VELKPP_UTILITY_H
+#define VELKPP_UTILITY_H
+
+#include <string>
+
+namespace velk {
+
+/// The double nearest to pi (bit pattern 0x400921FB54442D18).
+inline constexpr double PI = 3.141592653589793;
+
+/// printf-style formatting into a new string through a fixed 8192-byte buffer.
+/// The result holds at most 8191 bytes: longer output is cut without notice, and
+/// output that holds a NUL byte ends just before it. A formatter failure gives "".
+/// Requires: fmt and the arguments match, as for printf.
+inline std::string stringPrintf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/// A copy of str in which every occurrence of from is replaced by to, searching
+/// again from the start after each replacement, so that a replacement which forms
+/// a new occurrence is replaced too ('aab' with 'ab' -> 'b' gives 'b').
+/// An empty from returns str unchanged. When to contains from, the occurrences are
+/// replaced in one left-to-right pass, each search resuming after the inserted text.
+/// Cost: linear in the length of the text and of the result for a fixed from.
+inline std::string stringReplace(std::string str, const std::string &from,
+                                 const std::string &to);
+
+/// x * x, in T's own arithmetic.
+template <typename T>
+inline T squ(const T &x);
+
+}  // namespace velk
+
+#endif  // VELKPP_UTILITY_H
