@@ -1,0 +1,33 @@
+// A program that takes velkpp in as a user would: one include, one use of each
+// component, exit status 0 when every result is the one documented.
+#include <velkpp/velkpp.hpp>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "consumer: %s\n", what);
+        ++failures;
+    }
+}
+
+}  // namespace
+
+int main() {
+    check(velk::stringPrintf("%d-%s", 7, "x") == "7-x", "stringPrintf");
+    check(velk::stringReplace("aab", "ab", "b") == "b", "stringReplace");
+    check(velk::squ(-3.0) == 9.0, "squ");
+
+    velk::Usage usage("consumer");
+    usage.addOption('h', "print help");
+    check(usage.getUsage().rfind("USAGE\n    consumer [-h]\n", 0) == 0, "Usage::getUsage");
+
+    if (failures == 0)
+        std::puts("consumer: ok");
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,8 @@
+// velkpp/velkpp.hpp - every component of the library in one include.
+#ifndef VELKPP_VELKPP_HPP
+#define VELKPP_VELKPP_HPP
+
+#include "Usage.hpp"
+#include "utility.hpp"
+
+#endif  // VELKPP_VELKPP_HPP
