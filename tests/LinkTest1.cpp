@@ -2,6 +2,8 @@
 // the same functions, linked into one program. A definition that is not inline
 // is then defined twice and the link fails.
 #include <velkpp/Usage.hpp>
+#include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/MergeableHeap.hpp>
 #include <velkpp/utility.hpp>
 #include <velkpp/velkpp.hpp>
 
@@ -16,7 +18,13 @@ namespace {
 std::string firstUnit() {
     velk::Usage usage("link");
     usage.addOption('h', "print help");
-    return velk::stringPrintf("%s|%g", usage.getUsage().c_str(), velk::squ(velk::PI));
+    velk::DisjointSet groups(4);
+    groups.merge(0, 1);
+    velk::MergeableHeap<double> heap;
+    heap.push(1.5);
+    heap.push(2.5);
+    return velk::stringPrintf("%s|%g|%zu|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
+                              groups.root(0), heap.top());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The second translation unit of the link test (see LinkTest1.cpp).
 #include <velkpp/Usage.hpp>
+#include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/MergeableHeap.hpp>
 #include <velkpp/utility.hpp>
 #include <velkpp/velkpp.hpp>
 
@@ -10,5 +12,11 @@ std::string linkTestSecondUnit();
 std::string linkTestSecondUnit() {
     velk::Usage usage("link");
     usage.addOption('h', "print help");
-    return velk::stringPrintf("%s|%g", usage.getUsage().c_str(), velk::squ(velk::PI));
+    velk::DisjointSet groups(4);
+    groups.merge(0, 1);
+    velk::MergeableHeap<double> heap;
+    heap.push(1.5);
+    heap.push(2.5);
+    return velk::stringPrintf("%s|%g|%zu|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
+                              groups.root(0), heap.top());
 }

@@ -3,6 +3,8 @@
 #define VELKPP_VELKPP_HPP
 
 #include "Usage.hpp"
+#include "dsa/DisjointSet.hpp"
+#include "dsa/MergeableHeap.hpp"
 #include "utility.hpp"
 
 #endif  // VELKPP_VELKPP_HPP

@@ -27,6 +27,17 @@ int main() {
     usage.addOption('h', "print help");
     check(usage.getUsage().rfind("USAGE\n    consumer [-h]\n", 0) == 0, "Usage::getUsage");
 
+    velk::DisjointSet groups(10);
+    groups.merge(1, 2);
+    groups.merge(1, 5);
+    check(groups.root(5) == 2 && groups.root(0) == 0, "DisjointSet");
+
+    velk::MergeableHeap<double> a, b;
+    a.push(5.2);
+    b.push(6.7);
+    a.merge(&b);
+    check(a.size() == 2 && a.top() == 6.7 && b.size() == 0, "MergeableHeap");
+
     if (failures == 0)
         std::puts("consumer: ok");
     return failures == 0 ? 0 : 1;
