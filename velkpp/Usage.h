@@ -70,7 +70,7 @@ class Usage {
         /// Appends an accepted value. False for an option without a value or a value
         /// already accepted.
         inline bool addValueAccept(const String &_value, const String &_description);
-        /// Whether a value was recorded since the last reset (a default never counts).
+        /// Whether the option was given in the last parse (a default never counts).
         inline bool hasSetup() const;
         /// Whether the option takes a value.
         inline bool hasValue() const;
@@ -154,9 +154,10 @@ public:
     /// required option without a default must have been given.
     /// On the first error writes a one-line message naming the program (name, or
     /// argv[0] when name is empty) to *error when error is not null, and returns
-    /// false; what was read before the error stays queryable. Bytes outside printable
-    /// ASCII in a message are written as \xNN. An argc below 1 or a null entry in
-    /// argv[0 .. argc-1] is refused the same way. argv is not modified.
+    /// false; what was read before the error stays queryable. In the characters and
+    /// values a message quotes, bytes outside printable ASCII are written as \xNN.
+    /// An argc below 1 or a null entry in argv[0 .. argc-1] is refused the same way.
+    /// True when there was no error. argv is not modified.
     inline bool setArguments(int argc, char **argv, String *error);
 };
 
