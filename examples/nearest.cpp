@@ -56,8 +56,8 @@ bool parseLine(const std::string &line, Point *numbers, std::string *bad) {
     for (const char *p = skipBlanks(line.c_str()); *p != '\0'; p = skipBlanks(p)) {
         double x;
         const char *start = p;
-        if (!readNumber(p, &x) || (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' &&
-                                   *p != '\n')) {
+        if (!readNumber(p, &x) ||
+            (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')) {
             *bad = wordAt(start);
             return false;
         }
@@ -175,8 +175,7 @@ int main(int argc, char **argv) {
     char *end = nullptr;
     errno = 0;
     const long k = std::strtol(countText.c_str(), &end, 10);
-    if (ok && (end == countText.c_str() || *end != '\0' || errno == ERANGE || k < 1 ||
-               k > INT_MAX))
+    if (ok && (end == countText.c_str() || *end != '\0' || errno == ERANGE || k < 1 || k > INT_MAX))
         error = "nearest: COUNT must be a whole number from 1 to " + std::to_string(INT_MAX) +
                 ", not '" + countText + "'";
     else if (ok && usage.getProcArgsCount() == 0)

@@ -29,6 +29,4 @@ std::string firstUnit() {
 
 }  // namespace
 
-TEST(LinkTest, BothUnitsAgree) {
-    EXPECT_EQ(firstUnit(), linkTestSecondUnit());
-}
+TEST(LinkTest, BothUnitsAgree) { EXPECT_EQ(firstUnit(), linkTestSecondUnit()); }

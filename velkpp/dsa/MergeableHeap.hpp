@@ -90,12 +90,10 @@ template <typename Element>
 inline MergeableHeap<Element>::MergeableHeap() : root(nullptr) {}
 
 template <typename Element>
-inline MergeableHeap<Element>::MergeableHeap(const MergeableHeap &other)
-    : root(_dup(other.root)) {}
+inline MergeableHeap<Element>::MergeableHeap(const MergeableHeap &other) : root(_dup(other.root)) {}
 
 template <typename Element>
-inline MergeableHeap<Element>::MergeableHeap(MergeableHeap &&other) noexcept
-    : root(other.root) {
+inline MergeableHeap<Element>::MergeableHeap(MergeableHeap &&other) noexcept : root(other.root) {
     other.root = nullptr;
 }
 
@@ -106,9 +104,8 @@ inline MergeableHeap<Element>::~MergeableHeap() {
 
 template <typename Element>
 inline auto MergeableHeap<Element>::operator=(const MergeableHeap &other) -> MergeableHeap & {
-    Node *const copy = _dup(other.root);  // may throw: nothing has changed yet
-    _clear(root);
-    root = copy;
+    MergeableHeap copy(other);   // may throw: nothing has changed yet
+    std::swap(root, copy.root);  // the copy's destructor releases the old nodes
     return *this;
 }
 
