@@ -44,19 +44,21 @@ class KD_Tree {
 
     typedef std::vector<Value> Values;
 
-    /// One candidate answer: its squared distance and its point's value.
+    /// One candidate answer: its squared distance and its point's value, in place.
     struct Answer {
         double dist2;
-        Value value;
+        const Value *value;
         /// Better: nearer, or as near with the smaller value.
         inline bool operator<(const Answer &b) const;
     };
     /// The best answers found so far, at most the count asked for.
     typedef std::vector<Answer> AnswerList;
-    /// Bounded candidate sets over an AnswerList: kept sorted for small counts, as a
-    /// heap with the worst answer on top for large ones.
+    /// Bounded candidate sets: kept sorted in place for small counts, as a heap with
+    /// the worst answer on top in an AnswerList for large ones.
     class SortedBest;
     class HeapBest;
+    /// Counts up to which the candidates are kept sorted, on the stack.
+    static constexpr size_t SortedMax = 32;
 
 public:
     /// A tree of dimension 0 holding nothing; give it a dimension with reset().
@@ -107,17 +109,27 @@ private:
     size_t dimension;
 
     inline void _checkQuery(const Keys &point, int k) const;
-    /// Builds the subtree over positions beg .. end-1 into nodes; returns its index.
-    inline size_t build(size_t beg, size_t end, Nodes &into) const;
+    /// Runs f with the dimension as a constant D where it is small, else with D = 0.
+    template <typename F>
+    inline void _dispatch(F &&f) const;
+    template <size_t D>
+    inline void _build(size_t n, Nodes &into);
+    /// Builds the subtree over positions beg .. end-1 into `into`; returns its index.
+    /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
+    template <size_t D>
+    inline size_t build(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into);
     /// Arranges positions beg .. end-1 so that position mid holds the point a sort
     /// along cmp would put there, with no greater one before and no smaller one after.
-    inline void _select(size_t beg, size_t end, size_t mid, size_t cmp) const;
-    inline void _swapPoints(size_t a, size_t b) const;
+    template <size_t D>
+    inline void _select(size_t beg, size_t end, size_t mid, size_t cmp);
+    template <size_t D>
+    inline void _swapPoints(size_t a, size_t b);
     /// Squared distance of the point at position pos to point.
     template <size_t D>
     inline double distance2(size_t pos, const Key *point) const;
-    /// Fills best with the min(k, n) best answers, best first.
-    inline void _nearest(const Keys &point, size_t k, AnswerList &best) const;
+    /// Feeds best with every answer that can be among the best.
+    template <size_t D, typename Best>
+    inline void _nearest(const Keys &point, Best &best) const;
     template <size_t D, typename Best>
     inline void _search(size_t index, const Key *point, double *dist2_v, Best &best) const;
 };

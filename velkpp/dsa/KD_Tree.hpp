@@ -30,64 +30,61 @@ template <typename Keys, typename Key, typename Value>
 inline bool KD_Tree<Keys, Key, Value>::Answer::operator<(const Answer &b) const {
     if (dist2 != b.dist2)
         return dist2 < b.dist2;
-    return value < b.value;
+    return *value < *b.value;
 }
 
-// The m best answers in ascending order; limit is the distance an answer must not
-// exceed to enter (infinite until the set is full).
+// The m best answers in ascending order, in a caller's array of m; limit is the
+// distance an answer must not exceed to enter (infinite until the set is full).
 template <typename Keys, typename Key, typename Value>
 class KD_Tree<Keys, Key, Value>::SortedBest {
 public:
-    SortedBest(AnswerList &_list, size_t _m) : list(_list), m(_m) { list.reserve(m); }
+    SortedBest(Answer *_list, size_t _m) : list(_list), m(_m) {}
 
-    void offer(double _dist2, const Value &_value) {
-        Answer cand{_dist2, _value};
-        size_t i = list.size();
+    void offer(double _dist2, const Value *_value) {
+        const Answer cand{_dist2, _value};
+        size_t i = count;
         if (i == m) {
             if (!(cand < list[m - 1]))
                 return;
             --i;
         } else {
-            list.push_back(cand);
+            ++count;
         }
         for (; i > 0 && cand < list[i - 1]; --i)
             list[i] = list[i - 1];
-        list[i] = std::move(cand);
-        if (list.size() == m)
+        list[i] = cand;
+        if (count == m)
             limit = list[m - 1].dist2;
     }
 
-    void finish() {}
-
     double limit = std::numeric_limits<double>::infinity();
+    size_t count = 0;
 
 private:
-    AnswerList &list;
+    Answer *list;
     size_t m;
 };
 
-// The m best answers as a max-heap (the worst on top); finish() sorts them.
+// The m best answers as a max-heap (the worst on top).
 template <typename Keys, typename Key, typename Value>
 class KD_Tree<Keys, Key, Value>::HeapBest {
 public:
     HeapBest(AnswerList &_list, size_t _m) : list(_list), m(_m) { list.reserve(m); }
 
-    void offer(double _dist2, const Value &_value) {
-        Answer cand{_dist2, _value};
+    void offer(double _dist2, const Value *_value) {
+        const Answer cand{_dist2, _value};
         if (list.size() == m) {
             if (!(cand < list.front()))
                 return;
             std::pop_heap(list.begin(), list.end());
-            list.back() = std::move(cand);
+            list.back() = cand;
         } else {
-            list.push_back(std::move(cand));
+            list.push_back(cand);
         }
         std::push_heap(list.begin(), list.end());
         if (list.size() == m)
             limit = list.front().dist2;
     }
-
-    void finish() { std::sort_heap(list.begin(), list.end()); }
 
     double limit = std::numeric_limits<double>::infinity();
 
@@ -139,14 +136,13 @@ template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
     if (!needRebuild)
         return;
-    const size_t n = values.size();
     // Build into a fresh array: if memory runs out, the tree stays pending. Moving
     // points around is harmless then, since their order carries no meaning.
+    assert(!values.empty() && "an insert marks the tree for rebuilding");
     Nodes fresh;
-    fresh.reserve(4 * (n / LeafSize) + 1);
-    const size_t top = build(0, n, fresh);
+    _dispatch([&](auto d) { _build<decltype(d)::value>(values.size(), fresh); });
     nodes.swap(fresh);
-    root = top;
+    root = 0;
     needRebuild = false;
 }
 
@@ -154,21 +150,32 @@ template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
     _checkQuery(point, k);
     const_cast<KD_Tree *>(this)->build();
-    AnswerList best;
-    _nearest(point, static_cast<size_t>(k), best);
-    return best.back().value;
+    const size_t m = std::min(static_cast<size_t>(k), values.size());
+    if (m <= SortedMax) {
+        Answer list[SortedMax];
+        SortedBest best(list, m);
+        _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+        return *list[m - 1].value;
+    }
+    AnswerList list;
+    HeapBest best(list, m);
+    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+    return *list.front().value;
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
     _checkQuery(point, k);
     const_cast<KD_Tree *>(this)->build();
-    AnswerList best;
-    _nearest(point, static_cast<size_t>(k), best);
+    const size_t m = std::min(static_cast<size_t>(k), values.size());
+    AnswerList list;
+    HeapBest best(list, m);
+    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+    std::sort_heap(list.begin(), list.end());
     Values out;
-    out.reserve(best.size());
-    for (Answer &a : best)
-        out.push_back(std::move(a.value));
+    out.reserve(m);
+    for (const Answer &a : list)
+        out.push_back(*a.value);
     return out;
 }
 
@@ -207,53 +214,105 @@ inline void KD_Tree<Keys, Key, Value>::_checkQuery(const Keys &point, int k) con
 }
 
 template <typename Keys, typename Key, typename Value>
-inline size_t KD_Tree<Keys, Key, Value>::build(size_t beg, size_t end, Nodes &into) const {
+template <typename F>
+inline void KD_Tree<Keys, Key, Value>::_dispatch(F &&f) const {
+    switch (dimension) {
+    case 1: f(std::integral_constant<size_t, 1>()); break;
+    case 2: f(std::integral_constant<size_t, 2>()); break;
+    case 3: f(std::integral_constant<size_t, 3>()); break;
+    case 4: f(std::integral_constant<size_t, 4>()); break;
+    default: f(std::integral_constant<size_t, 0>()); break;
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) {
+    // Median splits halve every range, so the node count follows from n alone: the
+    // ranges of one level have sizes small and small + 1, nSmall and nLarge of them.
+    size_t count = 0;
+    for (size_t small = n, nSmall = 1, nLarge = 0; nSmall + nLarge != 0;) {
+        count += nSmall + nLarge;
+        const size_t half = small / 2;
+        size_t next[2] = {0, 0};
+        if (small > LeafSize) {
+            next[0] += nSmall;
+            next[small - half - half] += nSmall;
+        }
+        if (small + 1 > LeafSize) {
+            next[(small + 1) / 2 - half] += nLarge;
+            next[small + 1 - (small + 1) / 2 - half] += nLarge;
+        }
+        small = half;
+        nSmall = next[0];
+        nLarge = next[1];
+    }
+    into.reserve(count + 1);
+    const size_t d = D ? D : dimension;
+    std::vector<Key> box(2 * d);
+    Key *lo = box.data(), *hi = box.data() + d;
+    for (size_t c = 0; c < d; ++c)
+        lo[c] = hi[c] = keys[c];
+    for (size_t p = 1; p < n; ++p)
+        for (size_t c = 0; c < d; ++c) {
+            const Key &x = keys[p * d + c];
+            if (x < lo[c])
+                lo[c] = x;
+            if (hi[c] < x)
+                hi[c] = x;
+        }
+    build<D>(0, n, lo, hi, into);
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline size_t KD_Tree<Keys, Key, Value>::build(size_t beg, size_t end, Key *lo, Key *hi,
+                                               Nodes &into) {
+    const size_t d = D ? D : dimension;
     const size_t index = into.size();
     into.push_back(Node{beg, end, NIL, NIL, 0, Key(), Key()});
     if (end - beg <= LeafSize)
         return index;
-    // Split along the dimension of widest spread, at the median position.
+    // Split along the widest side of the box, at the median position. The box is
+    // inherited from the parent, narrowed along its split only: cheap, and when it
+    // is flat the points are all equal.
     size_t cmp = 0;
     bool spread = false;
-    Key widest = Key();
-    for (size_t c = 0; c < dimension; ++c) {
-        Key lo = keys[beg * dimension + c], hi = lo;
-        for (size_t p = beg + 1; p < end; ++p) {
-            const Key &x = keys[p * dimension + c];
-            if (x < lo)
-                lo = x;
-            if (hi < x)
-                hi = x;
-        }
-        if (lo < hi && (!spread || widest < hi - lo)) {
+    for (size_t c = 0; c < d; ++c)
+        if (lo[c] < hi[c] && (!spread || hi[cmp] - lo[cmp] < hi[c] - lo[c])) {
             spread = true;
-            widest = hi - lo;
             cmp = c;
         }
-    }
-    if (!spread)  // every point equal: nothing to split
+    if (!spread)
         return index;
     const size_t mid = beg + (end - beg) / 2;
-    _select(beg, end, mid, cmp);
-    Key lowMax = keys[beg * dimension + cmp];
+    _select<D>(beg, end, mid, cmp);
+    Key lowMax = keys[beg * d + cmp];
     for (size_t p = beg + 1; p < mid; ++p)
-        if (lowMax < keys[p * dimension + cmp])
-            lowMax = keys[p * dimension + cmp];
+        if (lowMax < keys[p * d + cmp])
+            lowMax = keys[p * d + cmp];
+    const Key highMin = keys[mid * d + cmp];
     into[index].cmp = cmp;
     into[index].lowMax = lowMax;
-    into[index].highMin = keys[mid * dimension + cmp];
-    const size_t left = build(beg, mid, into);
-    const size_t right = build(mid, end, into);
+    into[index].highMin = highMin;
+    const Key oldLo = lo[cmp], oldHi = hi[cmp];
+    hi[cmp] = lowMax;
+    const size_t left = build<D>(beg, mid, lo, hi, into);
+    hi[cmp] = oldHi;
+    lo[cmp] = highMin;
+    const size_t right = build<D>(mid, end, lo, hi, into);
+    lo[cmp] = oldLo;
     into[index].lChild = static_cast<ssize_t>(left);
     into[index].rChild = static_cast<ssize_t>(right);
     return index;
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mid,
-                                               size_t cmp) const {
-    const size_t d = dimension;
-    auto at = [&](size_t p) -> const Key & { return keys[p * d + cmp]; };
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mid, size_t cmp) {
+    const size_t d = D ? D : dimension;
+    const Key *k = keys.data() + cmp;
+    auto at = [&](size_t p) -> const Key & { return k[p * d]; };
     size_t lo = beg, hi = end - 1;
     // Quickselect with a median-of-three pivot; after too many rounds (an adversarial
     // order) the rest is done by std::nth_element over positions.
@@ -264,7 +323,7 @@ inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mi
         if (hi - lo < 16) {
             for (size_t i = lo + 1; i <= hi; ++i)
                 for (size_t j = i; j > lo && at(j) < at(j - 1); --j)
-                    _swapPoints(j, j - 1);
+                    _swapPoints<D>(j, j - 1);
             return;
         }
         if (++rounds > limit) {
@@ -288,11 +347,11 @@ inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mi
         }
         const size_t c = lo + (hi - lo) / 2;
         if (at(c) < at(lo))
-            _swapPoints(c, lo);
+            _swapPoints<D>(c, lo);
         if (at(hi) < at(lo))
-            _swapPoints(hi, lo);
+            _swapPoints<D>(hi, lo);
         if (at(hi) < at(c))
-            _swapPoints(hi, c);
+            _swapPoints<D>(hi, c);
         const Key pivot = at(c);
         size_t i = lo, j = hi;
         // Hoare partition: afterwards lo..j <= pivot <= i..hi, and what lies strictly
@@ -304,7 +363,7 @@ inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mi
                 --j;
             if (i >= j)
                 break;
-            _swapPoints(i, j);
+            _swapPoints<D>(i, j);
             ++i;
             --j;
         }
@@ -326,10 +385,13 @@ inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mi
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) const {
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) {
     using std::swap;
-    for (size_t c = 0; c < dimension; ++c)
-        swap(keys[a * dimension + c], keys[b * dimension + c]);
+    const size_t d = D ? D : dimension;
+    Key *ka = keys.data() + a * d, *kb = keys.data() + b * d;
+    for (size_t c = 0; c < d; ++c)
+        swap(ka[c], kb[c]);
     swap(values[a], values[b]);
 }
 
@@ -345,31 +407,27 @@ inline double KD_Tree<Keys, Key, Value>::distance2(size_t pos, const Key *point)
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, size_t k,
-                                                AnswerList &best) const {
-    const size_t m = std::min(k, values.size());
-    std::vector<Key> q(dimension);
-    for (size_t c = 0; c < dimension; ++c)
-        q[c] = point[c];
-    std::vector<double> dist2_v(dimension, 0.0);
-    auto run = [&](auto &set) {
-        switch (dimension) {
-        case 1: _search<1>(root, q.data(), dist2_v.data(), set); break;
-        case 2: _search<2>(root, q.data(), dist2_v.data(), set); break;
-        case 3: _search<3>(root, q.data(), dist2_v.data(), set); break;
-        case 4: _search<4>(root, q.data(), dist2_v.data(), set); break;
-        default: _search<0>(root, q.data(), dist2_v.data(), set); break;
-        }
-        set.finish();
-    };
-    if (m <= 32) {
-        SortedBest set(best, m);
-        run(set);
-    } else {
-        HeapBest set(best, m);
-        run(set);
+template <size_t D, typename Best>
+inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) const {
+    const size_t d = D ? D : dimension;
+    constexpr size_t S = D ? D : 1;
+    Key fixedPoint[S];
+    double fixedBound[S];
+    std::vector<Key> anyPoint;
+    std::vector<double> anyBound;
+    Key *q = fixedPoint;
+    double *dist2_v = fixedBound;
+    if (D == 0) {
+        anyPoint.resize(d);
+        anyBound.resize(d);
+        q = anyPoint.data();
+        dist2_v = anyBound.data();
     }
-    assert(best.size() == m && "every point is a candidate until m are found");
+    for (size_t c = 0; c < d; ++c) {
+        q[c] = point[c];
+        dist2_v[c] = 0.0;
+    }
+    _search<D>(root, q, dist2_v, best);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -382,7 +440,7 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
         for (size_t p = node.beg; p < node.end; ++p) {
             const double dist2 = distance2<D>(p, point);
             if (dist2 <= best.limit)
-                best.offer(dist2, values[p]);
+                best.offer(dist2, &values[p]);
         }
         return;
     }
