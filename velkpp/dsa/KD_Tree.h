@@ -118,6 +118,10 @@ private:
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
     inline size_t build(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into);
+    /// Partitions positions beg .. end-1 along cmp at a sampled median, split; returns
+    /// s such that no coordinate before s exceeds split and none from s on is below it.
+    template <size_t D>
+    inline size_t _partition(size_t beg, size_t end, size_t cmp, Key &split);
     /// Arranges positions beg .. end-1 so that position mid holds the point a sort
     /// along cmp would put there, with no greater one before and no smaller one after.
     template <size_t D>

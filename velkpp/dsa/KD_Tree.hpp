@@ -285,13 +285,18 @@ inline size_t KD_Tree<Keys, Key, Value>::build(size_t beg, size_t end, Key *lo, 
         }
     if (!spread)
         return index;
-    const size_t mid = beg + (end - beg) / 2;
-    _select<D>(beg, end, mid, cmp);
-    Key lowMax = keys[beg * d + cmp];
-    for (size_t p = beg + 1; p < mid; ++p)
-        if (lowMax < keys[p * d + cmp])
-            lowMax = keys[p * d + cmp];
-    const Key highMin = keys[mid * d + cmp];
+    // One partition around a sampled median; an exact median when that is lopsided.
+    Key split;
+    size_t mid = _partition<D>(beg, end, cmp, split);
+    const size_t least = (end - beg) / 8;
+    if (mid - beg < least || end - mid < least) {
+        mid = beg + (end - beg) / 2;
+        _select<D>(beg, end, mid, cmp);
+        split = keys[mid * d + cmp];
+    }
+    // No coordinate before mid exceeds split, none from mid on is below it.
+    const Key lowMax = split;
+    const Key highMin = split;
     into[index].cmp = cmp;
     into[index].lowMax = lowMax;
     into[index].highMin = highMin;
@@ -305,6 +310,41 @@ inline size_t KD_Tree<Keys, Key, Value>::build(size_t beg, size_t end, Key *lo, 
     into[index].lChild = static_cast<ssize_t>(left);
     into[index].rChild = static_cast<ssize_t>(right);
     return index;
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size_t cmp,
+                                                   Key &split) {
+    const size_t d = D ? D : dimension;
+    const Key *k = keys.data() + cmp;
+    auto at = [&](size_t p) -> const Key & { return k[p * d]; };
+    // The median of nine evenly spread samples; it is a coordinate of the range, so
+    // the first scans stop at it and later ones at the swapped points.
+    Key sample[9];
+    const size_t step = (end - beg) / 9;
+    for (size_t i = 0; i < 9; ++i)
+        sample[i] = at(beg + i * step);
+    std::nth_element(sample, sample + 4, sample + 9);
+    const Key pivot = sample[4];
+    size_t i = beg, j = end - 1;
+    for (;;) {
+        while (at(i) < pivot)
+            ++i;
+        while (pivot < at(j))
+            --j;
+        if (i >= j)
+            break;
+        _swapPoints<D>(i, j);
+        ++i;
+        --j;
+    }
+    // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
+    // either way.
+    if (i == j && i - beg < end - i)
+        ++i;
+    split = pivot;
+    return i;
 }
 
 template <typename Keys, typename Key, typename Value>
