@@ -247,7 +247,7 @@ inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) {
         nSmall = next[0];
         nLarge = next[1];
     }
-    into.reserve(count + 1);
+    into.reserve(count + count / 4 + 16);  // sampled splits make a few more
     const size_t d = D ? D : dimension;
     std::vector<Key> box(2 * d);
     Key *lo = box.data(), *hi = box.data() + d;
