@@ -2,10 +2,12 @@
 // script and prints a fixed transcript to standard output.
 #include <velkpp/Usage.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/KD_Tree.hpp>
 #include <velkpp/dsa/MergeableHeap.hpp>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int main() {
     // Usage text of a description with a name and nothing else.
@@ -45,6 +47,33 @@ int main() {
     while (!hp.empty()) {
         printf("==%f==\n", hp.top());
         hp.pop();
+    }
+
+    // K-d tree: the eight corners of the cube [0, 2]^3, each with a value of its own,
+    // then five single-nearest queries. One array v serves as every key and query point.
+    velk::KD_Tree<std::vector<double>, double, double> kd(3);
+    std::vector<double> v(3, 0.0);
+    double k = 0.0;
+    const double corners[8][4] = {
+        {0, 0, 0, 0.0}, {2, 0, 0, 0.1}, {0, 2, 0, 0.2}, {0, 0, 2, 0.3},
+        {2, 2, 0, 0.4}, {2, 0, 2, 0.5}, {0, 2, 2, 0.6}, {2, 2, 2, 0.7},
+    };
+    for (const double *c : corners) {
+        v[0] = c[0];
+        v[1] = c[1];
+        v[2] = c[2];
+        k = c[3];
+        kd.insert(v, k);
+    }
+    const double queries[5][3] = {
+        {0.1, 0.9, 0.1}, {0.1, 1.9, 0.1}, {1.1, 1.9, 1.1}, {0.1, 1.9, 3.1}, {0.1, -51.9, 10.1},
+    };
+    for (const double *q : queries) {
+        v[0] = q[0];
+        v[1] = q[1];
+        v[2] = q[2];
+        k = kd.query(v, 1);
+        printf("//%f//\n", k);
     }
 
     return 0;

@@ -3,6 +3,7 @@
 // is then defined twice and the link fails.
 #include <velkpp/Usage.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/KD_Tree.hpp>
 #include <velkpp/dsa/MergeableHeap.hpp>
 #include <velkpp/utility.hpp>
 #include <velkpp/velkpp.hpp>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 std::string linkTestSecondUnit();
 
@@ -23,8 +25,11 @@ std::string firstUnit() {
     velk::MergeableHeap<double> heap;
     heap.push(1.5);
     heap.push(2.5);
-    return velk::stringPrintf("%s|%g|%zu|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
-                              groups.root(0), heap.top());
+    velk::KD_Tree<std::vector<double>, double, double> tree(2);
+    tree.insert({1, 0}, 5);
+    tree.insert({-1, 0}, 3);
+    return velk::stringPrintf("%s|%g|%zu|%g|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
+                              groups.root(0), heap.top(), tree.query({0.5, 0}, 1));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Usage.hpp"
 #include "dsa/DisjointSet.hpp"
+#include "dsa/KD_Tree.hpp"
 #include "dsa/MergeableHeap.hpp"
 #include "utility.hpp"
 

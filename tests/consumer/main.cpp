@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,12 @@ int main() {
     b.push(6.7);
     a.merge(&b);
     check(a.size() == 2 && a.top() == 6.7 && b.size() == 0, "MergeableHeap");
+
+    velk::KD_Tree<std::vector<double>, double, double> tree(2);
+    tree.insert({1, 0}, 5);
+    tree.insert({-1, 0}, 3);
+    tree.insert({0, 1}, 4);
+    check(tree.query({0, 0}, 1) == 3 && tree.rangeQuery({0, 0}, 9).size() == 3, "KD_Tree");
 
     if (failures == 0)
         std::puts("consumer: ok");
