@@ -70,20 +70,38 @@ inline auto MergeableHeap<Element>::_dup(const Node *_node) -> Node * {
 
 template <typename Element>
 inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * {
-    if (_left == nullptr)
-        return _right;
-    if (_right == nullptr)
-        return _left;
-    if (_left->value < _right->value)
-        std::swap(_left, _right);
-    // Descends right paths only: no deeper than log2 of the two sizes together.
-    _left->r_child = _merge(_left->r_child, _right);
-    const size_t lw = _left->l_child != nullptr ? _left->l_child->weight : 0;
-    const size_t rw = _left->r_child != nullptr ? _left->r_child->weight : 0;
-    if (lw < rw)
-        std::swap(_left->l_child, _left->r_child);
-    _left->weight = lw + rw + 1;
-    return _left;
+    // One pass down the right paths, with no recursion and no stack. The weight of a
+    // meld is the sum of its inputs' weights, so at each winner both its new weight
+    // and the weight of its melded right side are known before descending: the
+    // leftist exchange is decided on the way down, exactly as the recursive meld
+    // decides it on the way back up. The winner's old right subtree stays the first
+    // argument of the next step, so ties are kept the same way. The choices are
+    // written as selections, not branches: on random data they are coin flips.
+    Node *result = nullptr;
+    Node **slot = &result;
+    while (_left != nullptr && _right != nullptr) {
+        const bool less = _left->value < _right->value;
+        Node *const win = less ? _right : _left;
+        Node *const lose = less ? _left : _right;
+        Node *const rest = win->r_child;
+#if defined(__GNUC__)
+        // The loser's right child is the next step's node whenever the loser wins it.
+        __builtin_prefetch(lose->r_child);
+#endif
+        const size_t restw = rest != nullptr ? rest->weight : 0;
+        // The left weight follows from the node's own: no visit to the left child.
+        const size_t lw = win->weight - 1 - restw;
+        const size_t rw = restw + lose->weight;
+        win->weight = lw + rw + 1;
+        *slot = win;
+        const bool exchange = lw < rw;
+        win->r_child = exchange ? win->l_child : rest;  // the melded side is stored below
+        slot = exchange ? &win->l_child : &win->r_child;
+        _left = rest;
+        _right = lose;
+    }
+    *slot = _left != nullptr ? _left : _right;
+    return result;
 }
 
 template <typename Element>
