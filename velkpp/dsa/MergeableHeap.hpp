@@ -12,7 +12,7 @@ namespace velk {
 
 template <typename Element>
 inline MergeableHeap<Element>::Node::Node(const Element &_value)
-    : value(_value), l_child(nullptr), r_child(nullptr), weight(1) {}
+    : value(_value), r_child(nullptr), weight(1), l_child(nullptr) {}
 
 template <typename Element>
 inline void MergeableHeap<Element>::_clear(Node *_node) noexcept {
@@ -75,30 +75,27 @@ inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * 
     // and the weight of its melded right side are known before descending: the
     // leftist exchange is decided on the way down, exactly as the recursive meld
     // decides it on the way back up. The winner's old right subtree stays the first
-    // argument of the next step, so ties are kept the same way. The choices are
-    // written as selections, not branches: on random data they are coin flips.
+    // argument of the next step, so ties are kept the same way. (Plain branches beat
+    // selections here: a predicted branch lets the next node's load start early.)
     Node *result = nullptr;
     Node **slot = &result;
     while (_left != nullptr && _right != nullptr) {
-        const bool less = _left->value < _right->value;
-        Node *const win = less ? _right : _left;
-        Node *const lose = less ? _left : _right;
-        Node *const rest = win->r_child;
-#if defined(__GNUC__)
-        // The loser's right child is the next step's node whenever the loser wins it.
-        __builtin_prefetch(lose->r_child);
-#endif
+        if (_left->value < _right->value)
+            std::swap(_left, _right);
+        Node *const rest = _left->r_child;
         const size_t restw = rest != nullptr ? rest->weight : 0;
         // The left weight follows from the node's own: no visit to the left child.
-        const size_t lw = win->weight - 1 - restw;
-        const size_t rw = restw + lose->weight;
-        win->weight = lw + rw + 1;
-        *slot = win;
-        const bool exchange = lw < rw;
-        win->r_child = exchange ? win->l_child : rest;  // the melded side is stored below
-        slot = exchange ? &win->l_child : &win->r_child;
+        const size_t lw = _left->weight - 1 - restw;
+        const size_t rw = restw + _right->weight;
+        _left->weight = lw + rw + 1;
+        *slot = _left;
+        if (lw < rw) {
+            _left->r_child = _left->l_child;  // the melded side goes left
+            slot = &_left->l_child;
+        } else {
+            slot = &_left->r_child;
+        }
         _left = rest;
-        _right = lose;
     }
     *slot = _left != nullptr ? _left : _right;
     return result;
@@ -175,10 +172,9 @@ template <typename Element>
 inline void MergeableHeap<Element>::pop() {
     if (root == nullptr)
         throw std::out_of_range("MergeableHeap: pop of an empty heap");
-    Node *const l = root->l_child;
-    Node *const r = root->r_child;
-    delete root;
-    root = _merge(l, r);
+    Node *const old = root;
+    root = _merge(old->l_child, old->r_child);
+    delete old;  // after the meld: its loads need not wait for the release
 }
 
 template <typename Element>
