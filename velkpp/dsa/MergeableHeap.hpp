@@ -121,6 +121,8 @@ inline MergeableHeap<Element>::~MergeableHeap() {
 
 template <typename Element>
 inline auto MergeableHeap<Element>::operator=(const MergeableHeap &other) -> MergeableHeap & {
+    if (&other == this)
+        return *this;
     Node *const copy = _dup(other.root);  // may throw: nothing has changed yet
     _clear(root);
     root = copy;
