@@ -4,6 +4,7 @@
 
 #include "Heaps.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -75,8 +76,8 @@ inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * 
     // and the weight of its melded right side are known before descending: the
     // leftist exchange is decided on the way down, exactly as the recursive meld
     // decides it on the way back up. The winner's old right subtree stays the first
-    // argument of the next step, so ties are kept the same way. (Plain branches beat
-    // selections here: a predicted branch lets the next node's load start early.)
+    // argument of the next step, so ties are kept the same way. The comparison stays
+    // a branch: a predicted branch lets the next node's load start early.
     Node *result = nullptr;
     Node **slot = &result;
     while (_left != nullptr && _right != nullptr) {
@@ -89,12 +90,15 @@ inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * 
         const size_t rw = restw + _right->weight;
         _left->weight = lw + rw + 1;
         *slot = _left;
-        if (lw < rw) {
-            _left->r_child = _left->l_child;  // the melded side goes left
-            slot = &_left->l_child;
-        } else {
-            slot = &_left->r_child;
-        }
+        // The exchange is computed, not branched on: no load waits for it, and on
+        // random data it is close to a coin flip. The melded side goes to the left
+        // slot on an exchange, the old left child to the right; without one, the
+        // right slot is filled below, so its value in between does not matter.
+        const uintptr_t mask = uintptr_t(0) - uintptr_t(lw < rw);
+        const uintptr_t ls = reinterpret_cast<uintptr_t>(&_left->l_child);
+        const uintptr_t rs = reinterpret_cast<uintptr_t>(&_left->r_child);
+        _left->r_child = reinterpret_cast<Node *>(reinterpret_cast<uintptr_t>(_left->l_child) & mask);
+        slot = reinterpret_cast<Node **>((ls & mask) | (rs & ~mask));
         _left = rest;
     }
     *slot = _left != nullptr ? _left : _right;
