@@ -95,9 +95,10 @@ inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * 
         // slot on an exchange, the old left child to the right; without one, the
         // right slot is filled below, so its value in between does not matter.
         const uintptr_t mask = uintptr_t(0) - uintptr_t(lw < rw);
+        const uintptr_t lc = reinterpret_cast<uintptr_t>(_left->l_child);
         const uintptr_t ls = reinterpret_cast<uintptr_t>(&_left->l_child);
         const uintptr_t rs = reinterpret_cast<uintptr_t>(&_left->r_child);
-        _left->r_child = reinterpret_cast<Node *>(reinterpret_cast<uintptr_t>(_left->l_child) & mask);
+        _left->r_child = reinterpret_cast<Node *>(lc & mask);
         slot = reinterpret_cast<Node **>((ls & mask) | (rs & ~mask));
         _left = rest;
     }
