@@ -1,0 +1,5 @@
+# The harnesses: NAME for fuzz/NAMEFuzz.cpp, then its corpus directory fuzz/corpus/DIR.
+set(VELKPP_FUZZ_HARNESSES
+  Replace replace
+  Printf printf
+)
