@@ -49,6 +49,9 @@ class Usage {
         bool has_setup;
         bool must_setup;
 
+        // The accepted values as the usage text lists them: "'a', 'b' or 'c'".
+        inline String _valueList() const;
+
     public:
         inline Option();
         /// An optional option without a value.
@@ -56,16 +59,20 @@ class Usage {
         /// An option that takes a value.
         inline Option(const String &_description, const String &_value_type,
                       const String &_value_default, bool _must_setup);
-        /// Records a value. False, and nothing recorded, for a value outside a
-        /// non-empty accepted list.
+        /// Records a value and marks the option as given. False, and nothing
+        /// recorded, for a value outside a non-empty accepted list.
         inline bool setValue(const String &_value);
-        /// The i-th recorded value; the default for i at or past the count.
+        /// The i-th recorded value; the default ("" when none) for i at or past the count.
         inline String getValue(size_t i) const;
+        /// How many values were recorded (for an option without a value, how many
+        /// times it was given).
         inline size_t getValuesCount() const;
         /// Appends an accepted value. False for an option without a value or a value
         /// already accepted.
         inline bool addValueAccept(const String &_value, const String &_description);
+        /// Whether the option was given in the last parse (a default never counts).
         inline bool hasSetup() const;
+        /// Whether the option takes a value.
         inline bool hasValue() const;
         /// False only for a required option that was not given and has no default.
         inline bool chkSetup() const;
@@ -81,16 +88,24 @@ class Usage {
     Strings usage_end;
     Strings proc_arguments;
 
+    // text with every byte outside printable ASCII written as \xNN.
+    inline static String _printable(const String &text);
+    // The option of opt, for the queries. Throws std::invalid_argument when there is none.
+    inline const Option &_option(unsigned char opt) const;
+
 public:
     /// A description with an empty name.
     inline Usage();
     inline explicit Usage(const String &_name);
 
-    /// Adds every option and paragraph of other. False, and nothing changed, when one
-    /// of other's characters is already taken here.
+    /// Adds every option of other and appends its beginning and closing paragraphs.
+    /// False, and nothing changed, when one of other's characters is already taken
+    /// here. Copies definitions only: the added options count as not given, and the
+    /// operands stay as they are.
     inline bool import(const Usage &other);
-    /// Replaces each option by other's option of the same character. False, and
-    /// nothing changed, when other has a character that is not here.
+    /// Replaces the definition of each option by other's option of the same
+    /// character; what the last parse recorded for it stays. False, and nothing
+    /// changed, when other has a character that is not here.
     inline bool update(const Usage &other);
 
     /// Adds an optional option without a value. False, and nothing changed, when opt
@@ -131,9 +146,18 @@ public:
     /// closing paragraphs.
     inline String getUsage() const;
 
-    /// Parses argv[1 .. argc-1] afresh. On the first error writes a one-line message
-    /// to *error (when error is not null) and returns false; what was read before the
-    /// error stays queryable.
+    /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
+    /// earlier call. Options may come anywhere before "--" (which ends them); "-abc"
+    /// is a cluster read left to right; an option with a value takes the rest of its
+    /// cluster or else the next argument as it is ("-o -x" gives "-x"); a lone "-" is
+    /// an operand; repeats record every occurrence in order. After the scan, every
+    /// required option without a default must have been given.
+    /// On the first error writes a one-line message naming the program (name, or
+    /// argv[0] when name is empty) to *error when error is not null, and returns
+    /// false; what was read before the error stays queryable. In the characters and
+    /// values a message quotes, bytes outside printable ASCII are written as \xNN.
+    /// An argc below 1 or a null entry in argv[0 .. argc-1] is refused the same way.
+    /// True when there was no error. argv is not modified.
     inline bool setArguments(int argc, char **argv, String *error);
 };
 

@@ -7,6 +7,8 @@
 #include "utility.hpp"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 namespace velk {
 
@@ -31,6 +33,16 @@ inline bool Usage::Value::operator==(const Value &other) const { return value ==
 
 // Usage::Option
 
+inline auto Usage::Option::_valueList() const -> String {
+    String list;
+    for (size_t i = 0; i < values_accept.size(); ++i) {
+        if (i > 0)
+            list += i + 1 < values_accept.size() ? ", " : " or ";
+        list += "'" + values_accept[i].getValue() + "'";
+    }
+    return list;
+}
+
 inline Usage::Option::Option() : has_value(false), has_setup(false), must_setup(false) {}
 
 inline Usage::Option::Option(const String &_description)
@@ -40,6 +52,21 @@ inline Usage::Option::Option(const String &_description, const String &_value_ty
                              const String &_value_default, bool _must_setup)
     : value_default(_value_default), value_type(_value_type), description(_description),
       has_value(true), has_setup(false), must_setup(_must_setup) {}
+
+inline bool Usage::Option::setValue(const String &_value) {
+    if (!values_accept.empty() &&
+        std::find(values_accept.begin(), values_accept.end(), Value(_value)) == values_accept.end())
+        return false;
+    values.push_back(_value);
+    has_setup = true;
+    return true;
+}
+
+inline auto Usage::Option::getValue(size_t i) const -> String {
+    return i < values.size() ? values[i] : value_default;
+}
+
+inline size_t Usage::Option::getValuesCount() const { return values.size(); }
 
 inline bool Usage::Option::addValueAccept(const String &_value, const String &_description) {
     if (!has_value)
@@ -51,7 +78,13 @@ inline bool Usage::Option::addValueAccept(const String &_value, const String &_d
     return true;
 }
 
+inline bool Usage::Option::hasSetup() const { return has_setup; }
+
 inline bool Usage::Option::hasValue() const { return has_value; }
+
+inline bool Usage::Option::chkSetup() const {
+    return !must_setup || has_setup || !value_default.empty();
+}
 
 inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> String {
     if (!detail) {
@@ -77,12 +110,7 @@ inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> Str
     String out = stringPrintf("    -%c %s\n", opt, head.c_str());
 
     String text = stringReplace(description, "<type>", value_type);
-    String list;
-    for (size_t i = 0; i < values_accept.size(); ++i) {
-        if (i > 0)
-            list += i + 1 < values_accept.size() ? ", " : " or ";
-        list += "'" + values_accept[i].getValue() + "'";
-    }
+    String list = _valueList();
     if (list.empty())
         list = "... (anything)";
     text = stringReplace(text, "<values>", list);
@@ -96,9 +124,68 @@ inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> Str
 
 // Usage
 
+inline auto Usage::_printable(const String &text) -> String {
+    String out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f)
+            out += ch;
+        else
+            out += stringPrintf("\\x%02x", c);
+    }
+    return out;
+}
+
+inline auto Usage::_option(unsigned char opt) const -> const Option & {
+    const auto it = options.find(opt);
+    if (it == options.end())
+        throw std::invalid_argument("Usage '" + name + "': no option '-" +
+                                    _printable(String(1, static_cast<char>(opt))) + "'");
+    return it->second;
+}
+
 inline Usage::Usage() {}
 
 inline Usage::Usage(const String &_name) : name(_name) {}
+
+inline bool Usage::import(const Usage &other) {
+    for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it)
+        if (options.count(it->first))
+            return false;
+    // Build the whole result aside (other may be *this), then swap it in.
+    Options merged = options;
+    for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it) {
+        Option definition = it->second;
+        definition.values.clear();
+        definition.has_setup = false;
+        merged.emplace(it->first, std::move(definition));
+    }
+    Strings begin = usage_begin;
+    begin.insert(begin.end(), other.usage_begin.begin(), other.usage_begin.end());
+    Strings end = usage_end;
+    end.insert(end.end(), other.usage_end.begin(), other.usage_end.end());
+    options.swap(merged);
+    usage_begin.swap(begin);
+    usage_end.swap(end);
+    return true;
+}
+
+inline bool Usage::update(const Usage &other) {
+    for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it)
+        if (!options.count(it->first))
+            return false;
+    Options updated = options;
+    for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it) {
+        Option &target = updated.find(it->first)->second;
+        Option definition = it->second;
+        definition.values.swap(target.values);
+        definition.has_setup = target.has_setup;
+        target = std::move(definition);
+    }
+    options.swap(updated);
+    return true;
+}
 
 inline bool Usage::addOption(unsigned char opt, const String &description) {
     if (opt == 0 || opt == '-' || options.count(opt))
@@ -124,6 +211,27 @@ inline bool Usage::addOptionValueAccept(unsigned char opt, const String &value,
     return it->second.addValueAccept(value, description);
 }
 
+inline bool Usage::hasOptionSetup(unsigned char opt) const { return _option(opt).hasSetup(); }
+
+inline size_t Usage::getOptionValuesCount(unsigned char opt) const {
+    return _option(opt).getValuesCount();
+}
+
+inline auto Usage::getOptionValue(unsigned char opt, size_t i) const -> String {
+    return _option(opt).getValue(i);
+}
+
+inline size_t Usage::getProcArgsCount() const { return proc_arguments.size(); }
+
+inline auto Usage::getProcArg(size_t i) const -> String {
+    if (i >= proc_arguments.size())
+        throw std::out_of_range(stringPrintf("Usage: operand %zu is not below %zu", i,
+                                             proc_arguments.size()));
+    return proc_arguments[i];
+}
+
+inline auto Usage::getProcArgs() const -> Strings { return proc_arguments; }
+
 inline void Usage::addUsageBegin(const String &paragraph) { usage_begin.push_back(paragraph); }
 
 inline void Usage::addUsageEnd(const String &paragraph) { usage_end.push_back(paragraph); }
@@ -140,6 +248,77 @@ inline auto Usage::getUsage() const -> String {
     for (const String &paragraph : usage_end)
         out += "    " + paragraph + "\n\n";
     return out;
+}
+
+inline bool Usage::setArguments(int argc, char **argv, String *error) {
+    for (auto &entry : options) {
+        entry.second.values.clear();
+        entry.second.has_setup = false;
+    }
+    proc_arguments.clear();
+
+    auto fail = [error](const String &message) {
+        if (error != nullptr)
+            *error = message;
+        return false;
+    };
+
+    // Misuse by the calling program, checked before argv is read.
+    const String self = name.empty() ? String("Usage") : name;
+    if (argc < 1)
+        return fail(self + stringPrintf(": argument count %d is below 1 (argv[0] is the "
+                                        "program's own name)",
+                                        argc));
+    if (argv == nullptr)
+        return fail(self + stringPrintf(": argv is null with argument count %d", argc));
+    for (int i = 0; i < argc; ++i)
+        if (argv[i] == nullptr)
+            return fail(self + stringPrintf(": argv[%d] is null, within argument count %d", i,
+                                            argc));
+
+    const String prog = name.empty() ? String(argv[0]) : name;
+    auto quoted = [](unsigned char c) { return "'" + _printable(String(1, static_cast<char>(c))) + "'"; };
+
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (options_ended || arg[0] != '-' || arg[1] == '\0') {
+            proc_arguments.push_back(arg);
+            continue;
+        }
+        if (arg[1] == '-' && arg[2] == '\0') {
+            options_ended = true;
+            continue;
+        }
+        for (const char *p = arg + 1; *p != '\0'; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            const auto it = options.find(c);
+            if (it == options.end())
+                return fail(prog + ": invalid option -- " + quoted(c));
+            Option &option = it->second;
+            if (!option.has_value) {
+                option.setValue(String());
+                continue;
+            }
+            String value;
+            if (p[1] != '\0')
+                value = p + 1;
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return fail(prog + ": option requires an argument -- " + quoted(c));
+            if (!option.setValue(value))
+                return fail(prog + ": invalid argument '" + _printable(value) + "' for '-" +
+                            _printable(String(1, static_cast<char>(c))) +
+                            "'; valid arguments are " + _printable(option._valueList()));
+            break;
+        }
+    }
+
+    for (OptionsIterator it = options.begin(); it != options.end(); ++it)
+        if (!it->second.chkSetup())
+            return fail(prog + ": missing required option -- " + quoted(it->first));
+    return true;
 }
 
 }  // namespace velk

@@ -1,0 +1,159 @@
+#include <velkpp/dsa/DisjointSet.hpp>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<size_t> roots(const velk::DisjointSet &d) {
+    std::vector<size_t> r;
+    for (size_t i = 0; i < d.size(); ++i)
+        r.push_back(d.root(i));
+    return r;
+}
+
+// Plain model: every element carries its group's name, and each group its depth.
+// A merge relabels the losing group, picking the survivor by the same depth rule.
+struct Relabel {
+    std::vector<size_t> label, depth;
+    explicit Relabel(size_t n) : label(n), depth(n, 1) {
+        for (size_t i = 0; i < n; ++i)
+            label[i] = i;
+    }
+    size_t merge(size_t a, size_t b) {
+        a = label[a];
+        b = label[b];
+        if (a == b)
+            return a;
+        size_t win = b, lose = a;
+        if (depth[a] > depth[b])
+            std::swap(win, lose);
+        else if (depth[a] == depth[b])
+            ++depth[b];
+        for (size_t &l : label)
+            if (l == lose)
+                l = win;
+        return win;
+    }
+};
+
+TEST(DisjointSetTest, DriverSequence) {
+    velk::DisjointSet d(10);
+    EXPECT_EQ(roots(d), (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    const size_t calls[][3] = {{1, 2, 2}, {1, 2, 2}, {1, 3, 2}, {2, 3, 2}, {1, 5, 2}};
+    for (const auto &c : calls)
+        EXPECT_EQ(d.merge(c[0], c[1]), c[2]) << c[0] << "," << c[1];
+    EXPECT_EQ(roots(d), (std::vector<size_t>{0, 2, 2, 2, 4, 2, 6, 7, 8, 9}));
+    d.reset(7);
+    EXPECT_EQ(d.size(), 7u);
+    EXPECT_EQ(roots(d), (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST(DisjointSetTest, DepthDecidesTheRoot) {
+    // 0-1 and 2-3 are groups of depth 2; merging them gives depth 3 under 3.
+    velk::DisjointSet d(8);
+    EXPECT_EQ(d.merge(0, 1), 1u);
+    EXPECT_EQ(d.merge(2, 3), 3u);
+    EXPECT_EQ(d.merge(0, 2), 3u);  // equal depths: the second argument's root
+    EXPECT_EQ(d.root(0), 3u);      // two levels below 3 before this call
+    EXPECT_EQ(d.root(1), 3u);
+    EXPECT_EQ(d.merge(0, 0), 3u);
+    // A singleton, or a shallower group, goes under the deeper root whichever side
+    // it is on, and that depth stays 3.
+    EXPECT_EQ(d.merge(4, 0), 3u);
+    EXPECT_EQ(d.merge(1, 5), 3u);
+    EXPECT_EQ(d.merge(6, 7), 7u);
+    EXPECT_EQ(d.merge(7, 3), 3u);  // depth 2 under depth 3, not by order
+    EXPECT_EQ(d.merge(3, 6), 3u);  // already joined: no depth change
+    // Two depth-3 groups: the second argument's root wins.
+    velk::DisjointSet e(8);
+    e.merge(0, 1);
+    e.merge(2, 3);
+    e.merge(0, 2);  // depth 3 at 3
+    e.merge(4, 5);
+    e.merge(6, 7);
+    e.merge(4, 6);  // depth 3 at 7
+    EXPECT_EQ(e.merge(0, 4), 7u);
+    EXPECT_EQ(e.root(1), 7u);
+}
+
+TEST(DisjointSetTest, EmptyAndReset) {
+    velk::DisjointSet none;
+    EXPECT_EQ(none.size(), 0u);
+    velk::DisjointSet zero(0);
+    EXPECT_EQ(zero.size(), 0u);
+    EXPECT_THROW(zero.root(0), std::out_of_range);
+
+    velk::DisjointSet d(5);
+    d.merge(0, 1);
+    d.merge(1, 4);
+    d.reset(3);
+    EXPECT_EQ(roots(d), (std::vector<size_t>{0, 1, 2}));
+    d.merge(0, 2);
+    d.reset(6);
+    EXPECT_EQ(roots(d), (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(d.merge(3, 5), 5u);  // every element is a depth-1 singleton again
+    d.reset(0);
+    EXPECT_EQ(d.size(), 0u);
+    EXPECT_THROW(d.merge(0, 0), std::out_of_range);
+}
+
+TEST(DisjointSetTest, OutOfRangeThrowsAndChangesNothing) {
+    velk::DisjointSet d(4);
+    d.merge(0, 1);
+    const std::vector<size_t> before = roots(d);
+    try {
+        d.root(4);
+        FAIL() << "no throw";
+    } catch (const std::out_of_range &e) {
+        EXPECT_NE(std::string(e.what()).find("4 is not below 4"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(d.merge(2, 99), std::out_of_range);  // the valid one is not joined
+    EXPECT_THROW(d.merge(99, 2), std::out_of_range);
+    EXPECT_THROW(d.merge(size_t(-1), 0), std::out_of_range);
+    EXPECT_EQ(roots(d), before);
+    EXPECT_EQ(d.merge(2, 3), 3u);  // 2 and 3 still singletons of depth 1
+}
+
+TEST(DisjointSetTest, CopiesAreIndependent) {
+    velk::DisjointSet a(6);
+    a.merge(0, 1);
+    velk::DisjointSet b(a);
+    b.merge(2, 3);
+    b.merge(1, 3);
+    EXPECT_EQ(roots(a), (std::vector<size_t>{1, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(roots(b), (std::vector<size_t>{3, 3, 3, 3, 4, 5}));
+    velk::DisjointSet c(2);
+    c = b;
+    const velk::DisjointSet &self = c;
+    c = self;
+    a.merge(4, 5);
+    EXPECT_EQ(roots(c), roots(b));
+    EXPECT_EQ(c.merge(0, 4), 3u);  // depth 3 came along with the copy
+}
+
+TEST(DisjointSetTest, MatchesRelabellingModel) {
+    std::mt19937_64 rng(12345);
+    for (size_t n : {1u, 2u, 7u, 64u, 300u}) {
+        SCOPED_TRACE(n);
+        velk::DisjointSet d(n);
+        Relabel m(n);
+        std::uniform_int_distribution<size_t> pick(0, n - 1);
+        for (int step = 0; step < 4000; ++step) {
+            const size_t a = pick(rng), b = pick(rng);
+            if (rng() % 3 == 0) {
+                ASSERT_EQ(d.root(a), m.label[a]) << "step " << step;
+            } else {
+                ASSERT_EQ(d.merge(a, b), m.merge(a, b)) << "step " << step;
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(d.root(i), m.label[i]);
+    }
+}
+
+}  // namespace

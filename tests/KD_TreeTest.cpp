@@ -1,0 +1,241 @@
+#include <velkpp/dsa/KD_Tree.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Point = std::vector<double>;
+using Tree = velk::KD_Tree<Point, double, double>;
+
+// The plain definition: every point sorted by squared distance, then value.
+struct Brute {
+    size_t dimension;
+    std::vector<std::pair<Point, double>> points;
+
+    std::vector<double> nearest(const Point &q, int k) const {
+        std::vector<std::pair<double, double>> all;
+        for (const auto &p : points) {
+            double d2 = 0.0;
+            for (size_t c = 0; c < dimension; ++c)
+                d2 += velk::squ(p.first[c] - q[c]);
+            all.emplace_back(d2, p.second);
+        }
+        std::sort(all.begin(), all.end());
+        all.resize(std::min(all.size(), static_cast<size_t>(k)));
+        std::vector<double> out;
+        for (const auto &a : all)
+            out.push_back(a.second);
+        return out;
+    }
+};
+
+// The cube [0, 2]^3 with values 0.0 .. 0.7, inserted through one reused array.
+Tree cube() {
+    Tree kd(3);
+    Point v(3, 0.0);
+    const double corners[8][4] = {
+        {0, 0, 0, 0.0}, {2, 0, 0, 0.1}, {0, 2, 0, 0.2}, {0, 0, 2, 0.3},
+        {2, 2, 0, 0.4}, {2, 0, 2, 0.5}, {0, 2, 2, 0.6}, {2, 2, 2, 0.7},
+    };
+    for (const double *c : corners) {
+        v.assign(c, c + 3);
+        kd.insert(v, c[3]);
+        v.assign(3, 99.0);  // rewriting the caller's array changes nothing stored
+    }
+    return kd;
+}
+
+TEST(KD_TreeTest, CubeQueries) {
+    const Tree kd = cube();
+    struct Case {
+        Point q;
+        int k;
+        double want;
+    };
+    const Case cases[] = {
+        {{0.1, 0.9, 0.1}, 1, 0.0},    // nearest lies across the first split
+        {{0.1, 1.9, 0.1}, 1, 0.2},
+        {{1.1, 1.9, 1.1}, 1, 0.7},
+        {{0.1, 1.9, 3.1}, 1, 0.6},
+        {{0.1, -51.9, 10.1}, 1, 0.3}, // far outside
+        {{0.1, 0.9, 0.1}, 2, 0.2},
+        {{0.1, 0.9, 0.1}, 8, 0.7},    // k = n: the farthest
+        {{0.1, 0.9, 0.1}, 9, 0.7},    // k > n: still the farthest
+        {{0.1, 0.9, 0.1}, 1000, 0.7},
+        {{2, 0, 2}, 1, 0.5},          // on a stored point
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.k);
+        EXPECT_EQ(kd.query(c.q, c.k), c.want);
+    }
+    EXPECT_EQ(kd.rangeQuery({0.1, 0.9, 0.1}, 3), (std::vector<double>{0.0, 0.2, 0.1}));
+    EXPECT_EQ(kd.rangeQuery({0.1, 0.9, 0.1}, 20).size(), 8u);
+}
+
+TEST(KD_TreeTest, EqualDistancesGoByValue) {
+    Tree kd(2);
+    kd.insert({1, 0}, 5);
+    kd.insert({-1, 0}, 3);
+    kd.insert({0, 1}, 4);
+    EXPECT_EQ(kd.rangeQuery({0, 0}, 4), (std::vector<double>{3, 4, 5}));
+    const double want[] = {3, 4, 5, 5};
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(kd.query({0, 0}, k), want[k - 1]) << k;
+
+    // An insert after a query is seen by the next query, which rebuilds.
+    kd.insert({0, 0.5}, 9);
+    EXPECT_EQ(kd.query({0, 0}, 1), 9);
+    EXPECT_EQ(kd.rangeQuery({0, 0}, 5), (std::vector<double>{9, 3, 4, 5}));
+
+    // Same position, several values: the smallest first; equal points are all kept.
+    Tree same(1);
+    for (double value : {3.0, 1.0, 2.0, 1.0})
+        same.insert({1}, value);
+    EXPECT_EQ(same.rangeQuery({1}, 9), (std::vector<double>{1, 1, 2, 3}));
+    EXPECT_EQ(same.query({-7}, 3), 2);
+}
+
+TEST(KD_TreeTest, FewPoints) {
+    Tree one(1);
+    one.insert({4}, 7);
+    EXPECT_EQ(one.query({-1}, 1), 7);
+    EXPECT_EQ(one.query({9}, 3), 7);
+
+    Tree line(1);  // coordinates 3, 1, 2
+    line.insert({3}, 0);
+    line.insert({1}, 1);
+    line.insert({2}, 2);
+    EXPECT_EQ(line.rangeQuery({0}, 3), (std::vector<double>{1, 2, 0}));
+    EXPECT_EQ(line.rangeQuery({2.6}, 3), (std::vector<double>{0, 2, 1}));
+    EXPECT_EQ(line.query({1.5}, 1), 1);  // 1 and 2 equally near: value 1 wins
+}
+
+TEST(KD_TreeTest, BuildIsLazyAndRepeatable) {
+    Tree kd(2);
+    kd.build();  // nothing to build
+    kd.insert({0, 0}, 1);
+    kd.build();
+    kd.build();
+    EXPECT_EQ(kd.query({5, 5}, 1), 1);
+    kd.insert({4, 4}, 2);  // Stale again: the query rebuilds over both
+    EXPECT_EQ(kd.query({5, 5}, 1), 2);
+    EXPECT_EQ(kd.query({5, 5}, 2), 1);
+}
+
+TEST(KD_TreeTest, ClearAndReset) {
+    Tree kd = cube();
+    kd.clear();
+    EXPECT_THROW(kd.query({0, 0, 0}, 1), std::out_of_range);
+    kd.insert({1, 1, 1}, 4);  // dimension 3 kept
+    EXPECT_EQ(kd.query({0, 0, 0}, 1), 4);
+
+    kd.reset(1);
+    EXPECT_THROW(kd.query({0}, 1), std::out_of_range);
+    kd.insert({2}, 5);
+    kd.insert({-1, 100}, 6);  // only the first coordinate counts
+    EXPECT_EQ(kd.query({0}, 1), 6);
+
+    Tree none;  // dimension 0 until reset
+    EXPECT_THROW(none.insert({1}, 1), std::logic_error);
+    EXPECT_THROW(none.query({1}, 1), std::logic_error);
+    EXPECT_THROW(none.rangeQuery({1}, 1), std::logic_error);
+    none.reset(2);
+    none.insert({1, 2}, 3);
+    EXPECT_EQ(none.query({0, 0}, 1), 3);
+}
+
+TEST(KD_TreeTest, BadArgumentsChangeNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(Tree(0), std::invalid_argument);
+
+    Tree empty(2);
+    EXPECT_THROW(empty.query({0, 0}, 1), std::out_of_range);
+    EXPECT_THROW(empty.rangeQuery({0, 0}, 1), std::out_of_range);
+
+    Tree kd = cube();
+    EXPECT_THROW(kd.reset(0), std::invalid_argument);
+    EXPECT_THROW(kd.insert({1, 1}, 9), std::invalid_argument);        // too short
+    EXPECT_THROW(kd.insert({1, nan, 1}, 9), std::invalid_argument);   // NaN coordinate
+    EXPECT_THROW(kd.insert({0.1, 0.9, 0.1}, nan), std::invalid_argument);
+    struct Case {
+        Point q;
+        int k;
+    };
+    const Case bad[] = {{{0, 0, 0}, 0}, {{0, 0, 0}, -3}, {{0, 0}, 1}, {{0, 0, nan}, 1}};
+    for (const Case &c : bad) {
+        SCOPED_TRACE(c.k);
+        EXPECT_THROW(kd.query(c.q, c.k), std::invalid_argument);
+        EXPECT_THROW(kd.rangeQuery(c.q, c.k), std::invalid_argument);
+    }
+    // Still the eight corners, dimension 3.
+    EXPECT_EQ(kd.rangeQuery({0.1, 0.9, 0.1}, 9),
+              (std::vector<double>{0.0, 0.2, 0.1, 0.3, 0.4, 0.6, 0.5, 0.7}));
+}
+
+// Random trees against the definition: coordinates on a coarse grid (duplicate points
+// and many equal distances), all equal along some dimensions or all of them, or
+// continuous; values with repeats; queries on, near and between stored points; every
+// k from 1 to beyond n; inserting after a query.
+TEST(KD_TreeTest, AgreesWithBruteForce) {
+    std::mt19937_64 rng(20240611);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    for (int round = 0; round < 400; ++round) {
+        const size_t dim = 1 + pick(5);
+        const size_t n = 1 + pick(round < 300 ? 60 : 3000);
+        const int kind = static_cast<int>(pick(4));
+        std::vector<bool> flat(dim);
+        for (size_t c = 0; c < dim; ++c)
+            flat[c] = kind == 3 || pick(4) == 0;
+        auto coordinate = [&](size_t c) {
+            if (flat[c])
+                return 1.5;
+            if (kind == 0)
+                return std::uniform_real_distribution<double>(-10, 10)(rng);
+            return static_cast<double>(pick(5)) * 0.5 - 1.0;
+        };
+        auto makePoint = [&]() {
+            Point p(dim + pick(2));  // a longer key is fine
+            for (size_t c = 0; c < p.size(); ++c)
+                p[c] = c < dim ? coordinate(c) : 1e9;
+            return p;
+        };
+        Tree kd(dim);
+        Brute brute{dim, {}};
+        auto add = [&]() {
+            const Point p = makePoint();
+            const double value = static_cast<double>(pick(n < 8 ? 3 : n / 2));
+            kd.insert(p, value);
+            brute.points.emplace_back(p, value);
+        };
+        for (size_t i = 0; i < n; ++i)
+            add();
+        const size_t total = n + 1;
+        for (int q = 0; q < 12; ++q) {
+            if (q == 6)
+                add();  // a query after this rebuilds
+            Point point = pick(3) == 0 ? brute.points[pick(brute.points.size())].first : makePoint();
+            if (pick(2) == 0)
+                for (size_t c = 0; c < dim; ++c)
+                    point[c] += std::uniform_real_distribution<double>(-0.3, 0.3)(rng);
+            const int ks[] = {1, 2, 10, static_cast<int>(1 + pick(total + 3)),
+                              static_cast<int>(total + 2)};
+            for (int k : ks) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " dim " << dim << " n "
+                                                << brute.points.size() << " k " << k);
+                const std::vector<double> want = brute.nearest(point, k);
+                ASSERT_EQ(kd.rangeQuery(point, k), want);
+                ASSERT_EQ(kd.query(point, k), want.back());
+            }
+        }
+    }
+}
+
+}  // namespace

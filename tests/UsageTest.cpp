@@ -1,0 +1,556 @@
+#include <velkpp/Usage.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The "conv" description, its options added in the given order.
+velk::Usage makeConv(const std::string &order) {
+    velk::Usage u("conv");
+    u.addUsageBegin("Converts one file.");
+    for (const char c : order) {
+        if (c == 'm') {
+            EXPECT_TRUE(u.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false));
+            EXPECT_TRUE(u.addOptionValueAccept('m', "fast", "quick pass"));
+            EXPECT_TRUE(u.addOptionValueAccept('m', "full", ""));
+            EXPECT_TRUE(u.addOptionValueAccept('m', "exact", "slow, exact pass"));
+        } else if (c == 'h') {
+            EXPECT_TRUE(u.addOption('h', "print help"));
+        } else if (c == 'i') {
+            EXPECT_TRUE(u.addOption('i', "input <type> (<values>)", "FILE", "", true));
+        }
+    }
+    u.addUsageEnd("Exit status is 0 on success.");
+    return u;
+}
+
+const char *const convText = "USAGE\n"
+                             "    conv [-h] -i FILE [-m MODE]\n"
+                             "\n"
+                             "DESCRIPTION\n"
+                             "    Converts one file.\n"
+                             "\n"
+                             "    -h \n"
+                             "        print help\n"
+                             "\n"
+                             "    -i FILE \n"
+                             "        input FILE (... (anything))\n"
+                             "\n"
+                             "    -m MODE (optional, defuault='fast')\n"
+                             "        conversion mode, one of 'fast', 'full' or 'exact'\n"
+                             "        fast : quick pass\n"
+                             "        exact : slow, exact pass\n"
+                             "\n"
+                             "    Exit status is 0 on success.\n"
+                             "\n";
+
+// The text after the "DESCRIPTION" line.
+std::string details(const velk::Usage &u) {
+    const std::string text = u.getUsage();
+    const std::string mark = "\nDESCRIPTION\n";
+    const size_t at = text.find(mark);
+    return at == std::string::npos ? text : text.substr(at + mark.size());
+}
+
+// An argument vector that owns its strings; argv() is null-terminated like main's.
+class Args {
+public:
+    explicit Args(std::vector<std::string> args) : store(std::move(args)) {
+        for (std::string &s : store)
+            ptrs.push_back(&s[0]);
+        ptrs.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(store.size()); }
+    char **argv() { return ptrs.data(); }
+    std::string joined() const {
+        std::string s;
+        for (const std::string &a : store)
+            s += "[" + a + "]";
+        return s;
+    }
+
+private:
+    std::vector<std::string> store;
+    std::vector<char *> ptrs;
+};
+
+TEST(UsageTest, RendersConvWhateverTheOrderOfAdding) {
+    std::string order = "him";
+    do {
+        SCOPED_TRACE(order);
+        const std::string text = makeConv(order).getUsage();
+        EXPECT_EQ(text, convText);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 19);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(UsageTest, RendersNameOnly) {
+    const std::string text = velk::Usage("hi!").getUsage();
+    EXPECT_EQ(text, "USAGE\n    hi!\n\nDESCRIPTION\n");
+    EXPECT_EQ(text.size(), 27u);
+    EXPECT_EQ(velk::Usage().getUsage(), "USAGE\n    \n\nDESCRIPTION\n");
+}
+
+TEST(UsageTest, SummaryAndFirstLineForms) {
+    struct Case {
+        bool flag;
+        const char *type, *def;
+        bool must;
+        const char *summary, *first;
+    };
+    const Case cases[] = {
+        {true, "", "", false, "[-x]", "    -x \n"},
+        {false, "T", "", true, "-x T", "    -x T \n"},
+        {false, "T", "", false, "[-x T]", "    -x T (optional)\n"},
+        {false, "T", "D", true, "-x T", "    -x T (defuault='D')\n"},
+        {false, "T", "D", false, "[-x T]", "    -x T (optional, defuault='D')\n"},
+        {false, "T", " ", true, "-x T", "    -x T (defuault=' ')\n"},  // a space is a default
+        {false, "", "", true, "-x ", "    -x  \n"},                     // empty type
+        {false, "", "", false, "[-x ]", "    -x  (optional)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        velk::Usage u("p");
+        if (c.flag)
+            ASSERT_TRUE(u.addOption('x', "d"));
+        else
+            ASSERT_TRUE(u.addOption('x', "d", c.type, c.def, c.must));
+        EXPECT_EQ(u.getUsage(), std::string("USAGE\n    p ") + c.summary + "\n\nDESCRIPTION\n" +
+                                    c.first + "        d\n\n");
+    }
+}
+
+TEST(UsageTest, ValueListsAndValueLines) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> accept;
+        const char *want;
+    };
+    const Case cases[] = {
+        {{}, "        ... (anything)\n"},
+        {{{"a", "first"}}, "        'a'\n        a : first\n"},
+        {{{"a", ""}, {"b", "second"}}, "        'a' or 'b'\n        b : second\n"},
+        {{{"a", "first"}, {"b", ""}, {"c", "third"}},
+         "        'a', 'b' or 'c'\n        a : first\n        c : third\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.want);
+        velk::Usage u("p");
+        ASSERT_TRUE(u.addOption('x', "<values>", "T", "", true));
+        for (const auto &v : c.accept)
+            ASSERT_TRUE(u.addOptionValueAccept('x', v.first, v.second));
+        EXPECT_EQ(details(u), std::string("    -x T \n") + c.want + "\n");
+    }
+    velk::Usage u("p");
+    ASSERT_TRUE(u.addOption('x', "", "T", "", true));
+    EXPECT_EQ(details(u), "    -x T \n        \n\n");  // empty description: eight spaces
+}
+
+TEST(UsageTest, FillsEveryMarker) {
+    struct Case {
+        bool flag;
+        const char *description, *type, *value, *want;
+    };
+    const Case cases[] = {
+        {false, "<type>/<type> <values>|<values>", "T", "a", "T/T 'a'|'a'"},
+        {true, "[<type>] <values>", "", "", "[] ... (anything)"},      // a flag too
+        {false, "<type>", "<values>", "a", "'a'"},                      // through the type
+        {false, "<values>", "T", "<type>", "'<type>'"},                 // a value stays
+        {false, "<typ<type>e>", "x", "", "<typxe>"},                    // one pass each
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        velk::Usage u("p");
+        if (c.flag)
+            ASSERT_TRUE(u.addOption('x', c.description));
+        else
+            ASSERT_TRUE(u.addOption('x', c.description, c.type, "", true));
+        if (*c.value != '\0') {
+            ASSERT_TRUE(u.addOptionValueAccept('x', c.value, ""));
+        }
+        const std::string text = details(u);
+        const size_t line = text.find('\n') + 1;
+        EXPECT_EQ(text.substr(line, text.find('\n', line) - line), std::string("        ") + c.want);
+    }
+}
+
+TEST(UsageTest, WritesPercentSignsAndParagraphsLiterally) {
+    velk::Usage u("a%sb%%");
+    u.addUsageBegin("100% %d\nnext line");
+    ASSERT_TRUE(u.addOption('x', "%s <type> %n", "%d", "%s", false));
+    ASSERT_TRUE(u.addOptionValueAccept('x', "%n", "%x %%"));
+    u.addUsageEnd("%%");
+    EXPECT_EQ(u.getUsage(), "USAGE\n"
+                            "    a%sb%% [-x %d]\n"
+                            "\n"
+                            "DESCRIPTION\n"
+                            "    100% %d\nnext line\n"
+                            "\n"
+                            "    -x %d (optional, defuault='%s')\n"
+                            "        %s %d %n\n"
+                            "        %n : %x %%\n"
+                            "\n"
+                            "    %%\n"
+                            "\n");
+}
+
+TEST(UsageTest, OrdersByUnsignedCode) {
+    velk::Usage u("p");
+    for (const char c : std::string("b\xe9" "A\x80" "aZ"))
+        ASSERT_TRUE(u.addOption(static_cast<unsigned char>(c), "d"));
+    EXPECT_EQ(u.getUsage(), "USAGE\n    p [-A] [-Z] [-a] [-b] [-\x80] [-\xe9]\n\nDESCRIPTION\n"
+                            "    -A \n        d\n\n    -Z \n        d\n\n"
+                            "    -a \n        d\n\n    -b \n        d\n\n"
+                            "    -\x80 \n        d\n\n    -\xe9 \n        d\n\n");
+}
+
+TEST(UsageTest, RefusesBadRegistrations) {
+    velk::Usage u = makeConv("him");
+    EXPECT_FALSE(u.addOption('h', "again"));
+    EXPECT_FALSE(u.addOption('i', "again", "T", "", false));
+    EXPECT_FALSE(u.addOption(0, "nul"));
+    EXPECT_FALSE(u.addOption('-', "dash", "T", "", false));
+    EXPECT_FALSE(u.addOptionValueAccept('q', "v", ""));      // no such option
+    EXPECT_FALSE(u.addOptionValueAccept('h', "v", ""));      // takes no value
+    EXPECT_FALSE(u.addOptionValueAccept('m', "full", "x"));  // already accepted
+    EXPECT_EQ(u.getUsage(), convText);
+    EXPECT_TRUE(u.addOption(0xff, "high"));
+}
+
+// conv plus a flag v, a repeatable o, and a required d with a default.
+velk::Usage makeParser() {
+    velk::Usage u = makeConv("him");
+    u.addOption('v', "verbose");
+    u.addOption('o', "output", "FILE", "", false);
+    u.addOption('d', "depth", "N", "7", true);
+    return u;
+}
+
+// The value in force when an option was not given.
+std::string defaultOf(char opt) { return opt == 'd' ? "7" : opt == 'm' ? "fast" : ""; }
+
+TEST(UsageTest, ParsesArgumentVectors) {
+    typedef std::map<char, std::vector<std::string>> Given;
+    struct Case {
+        std::vector<std::string> args;  // after argv[0]
+        const char *error;              // nullptr: success
+        Given given;
+        std::vector<std::string> operands;
+    };
+    const Case cases[] = {
+        {{"-i", "in"}, nullptr, {{'i', {"in"}}}, {}},
+        {{"-iin"}, nullptr, {{'i', {"in"}}}, {}},
+        {{"-hvi", "in"}, nullptr, {{'h', {""}}, {'v', {""}}, {'i', {"in"}}}, {}},
+        {{"-vix"}, nullptr, {{'v', {""}}, {'i', {"x"}}}, {}},
+        {{"-vvv", "-i", "x"}, nullptr, {{'v', {"", "", ""}}, {'i', {"x"}}}, {}},
+        {{"-i", "-x"}, nullptr, {{'i', {"-x"}}}, {}},  // a value may start with '-'
+        {{"-i", "--"}, nullptr, {{'i', {"--"}}}, {}},
+        {{"-i", ""}, nullptr, {{'i', {""}}}, {}},      // an empty value is still given
+        {{"a", "-i", "x", "b", "-v"}, nullptr, {{'i', {"x"}}, {'v', {""}}}, {"a", "b"}},
+        {{"-i", "x", "--", "-v", "-", "--"}, nullptr, {{'i', {"x"}}}, {"-v", "-", "--"}},
+        {{"-", "-i", "x"}, nullptr, {{'i', {"x"}}}, {"-"}},
+        {{"-m", "fast", "-mexact", "-ix"}, nullptr, {{'m', {"fast", "exact"}}, {'i', {"x"}}}, {}},
+        {{"-o", "a", "-ix", "-ob", "-d", "3"},
+         nullptr,
+         {{'o', {"a", "b"}}, {'i', {"x"}}, {'d', {"3"}}},
+         {}},
+        {{"-q"}, "conv: invalid option -- 'q'", {}, {}},
+        {{"-v", "a", "-q", "b", "-i", "x"}, "conv: invalid option -- 'q'", {{'v', {""}}}, {"a"}},
+        {{"-vqi", "x"}, "conv: invalid option -- 'q'", {{'v', {""}}}, {}},
+        {{"--i"}, "conv: invalid option -- '-'", {}, {}},
+        {{"-\x80"}, "conv: invalid option -- '\\x80'", {}, {}},
+        {{"-\t"}, "conv: invalid option -- '\\x09'", {}, {}},
+        {{"-vi"}, "conv: option requires an argument -- 'i'", {{'v', {""}}}, {}},
+        {{"a", "-i"}, "conv: option requires an argument -- 'i'", {}, {"a"}},
+        {{"-i", "x", "-m", "slow"},
+         "conv: invalid argument 'slow' for '-m'; valid arguments are 'fast', 'full' or 'exact'",
+         {{'i', {"x"}}},
+         {}},
+        {{"-mfa\x01st", "-ix"},
+         "conv: invalid argument 'fa\\x01st' for '-m'; valid arguments are 'fast', 'full' or "
+         "'exact'",
+         {},
+         {}},
+        {{}, "conv: missing required option -- 'i'", {}, {}},
+        {{"-h"}, "conv: missing required option -- 'i'", {{'h', {""}}}, {}},
+        {{"--", "-i", "x"}, "conv: missing required option -- 'i'", {}, {"-i", "x"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> all = {"prog"};
+        all.insert(all.end(), c.args.begin(), c.args.end());
+        Args args(all);
+        SCOPED_TRACE(args.joined());
+        velk::Usage u = makeParser();
+        std::string error = "untouched";
+        EXPECT_EQ(u.setArguments(args.argc(), args.argv(), &error), c.error == nullptr);
+        EXPECT_EQ(error, c.error ? c.error : "untouched");
+        for (const char opt : std::string("dhimov")) {
+            SCOPED_TRACE(opt);
+            const auto it = c.given.find(opt);
+            const std::vector<std::string> want =
+                it == c.given.end() ? std::vector<std::string>() : it->second;
+            EXPECT_EQ(u.hasOptionSetup(static_cast<unsigned char>(opt)), !want.empty());
+            ASSERT_EQ(u.getOptionValuesCount(static_cast<unsigned char>(opt)), want.size());
+            for (size_t k = 0; k < want.size(); ++k)
+                EXPECT_EQ(u.getOptionValue(static_cast<unsigned char>(opt), k), want[k]);
+            // Past the count: the default.
+            EXPECT_EQ(u.getOptionValue(static_cast<unsigned char>(opt), want.size()),
+                      defaultOf(opt));
+        }
+        EXPECT_EQ(u.getProcArgs(), c.operands);
+        ASSERT_EQ(u.getProcArgsCount(), c.operands.size());
+        for (size_t k = 0; k < c.operands.size(); ++k)
+            EXPECT_EQ(u.getProcArg(k), c.operands[k]);
+    }
+}
+
+TEST(UsageTest, EachParseStartsAfresh) {
+    velk::Usage u = makeParser();
+    Args first({"prog", "-vv", "-i", "x", "-m", "full", "op"});
+    ASSERT_TRUE(u.setArguments(first.argc(), first.argv(), nullptr));
+    Args failing({"prog", "-o", "y", "-q"});
+    std::string error;
+    EXPECT_FALSE(u.setArguments(failing.argc(), failing.argv(), &error));
+    EXPECT_FALSE(u.hasOptionSetup('v'));
+    EXPECT_FALSE(u.hasOptionSetup('i'));
+    EXPECT_EQ(u.getOptionValue('m', 0), "fast");
+    EXPECT_EQ(u.getOptionValue('o', 0), "y");
+    EXPECT_EQ(u.getProcArgsCount(), 0u);
+    Args second({"prog", "-iz"});
+    ASSERT_TRUE(u.setArguments(second.argc(), second.argv(), nullptr));
+    EXPECT_FALSE(u.hasOptionSetup('o'));
+    EXPECT_EQ(u.getOptionValue('i', 0), "z");
+    EXPECT_EQ(u.getUsage(), makeParser().getUsage());  // parsing leaves the description alone
+}
+
+TEST(UsageTest, RefusesBadArgumentVectors) {
+    velk::Usage u = makeParser();
+    Args good({"prog", "-ix", "op"});
+    ASSERT_TRUE(u.setArguments(good.argc(), good.argv(), nullptr));
+
+    std::string error;
+    EXPECT_FALSE(u.setArguments(0, good.argv(), &error));
+    EXPECT_NE(error.find("conv: argument count 0 is below 1"), std::string::npos) << error;
+    EXPECT_FALSE(u.setArguments(-3, nullptr, &error));
+    EXPECT_NE(error.find("-3"), std::string::npos) << error;
+    EXPECT_FALSE(u.setArguments(1, nullptr, &error));
+    EXPECT_NE(error.find("argv is null"), std::string::npos) << error;
+    char *holes[] = {good.argv()[0], nullptr, good.argv()[1], nullptr};
+    EXPECT_FALSE(u.setArguments(3, holes, &error));
+    EXPECT_NE(error.find("argv[1] is null"), std::string::npos) << error;
+    EXPECT_FALSE(u.setArguments(3, holes, nullptr));  // no message wanted: no crash
+    EXPECT_FALSE(u.hasOptionSetup('i'));               // still started afresh
+    EXPECT_EQ(u.getProcArgsCount(), 0u);
+
+    // Without a name, messages name argv[0].
+    velk::Usage anon;
+    anon.addOption('a', "a");
+    Args unknown({"./tool", "-b"});
+    EXPECT_FALSE(anon.setArguments(unknown.argc(), unknown.argv(), &error));
+    EXPECT_EQ(error, "./tool: invalid option -- 'b'");
+    EXPECT_FALSE(anon.setArguments(0, nullptr, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(UsageTest, QueriesRefuseUnknownOptionsAndOperands) {
+    velk::Usage u = makeParser();
+    Args args({"prog", "-ix", "a", "b"});
+    ASSERT_TRUE(u.setArguments(args.argc(), args.argv(), nullptr));
+    EXPECT_THROW(u.hasOptionSetup('q'), std::invalid_argument);
+    EXPECT_THROW(u.getOptionValuesCount('-'), std::invalid_argument);
+    EXPECT_THROW(u.getOptionValue(0x80, 0), std::invalid_argument);
+    EXPECT_THROW(u.getProcArg(2), std::out_of_range);
+    try {
+        u.getOptionValue('q', 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_NE(std::string(e.what()).find("'-q'"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(u.getProcArgs(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(u.getOptionValue('i', 0), "x");
+}
+
+// The scanning rules against the C library's getopt (GNU order, opterr off) on random
+// argument vectors: the same options and values in the same order, the same operands,
+// the same first error.
+TEST(UsageTest, ScansLikeGetopt) {
+    unsetenv("POSIXLY_CORRECT");
+    const char *const optstring = "abco:m:";
+    velk::Usage u("t");
+    u.addOption('a', "flag");
+    u.addOption('b', "flag");
+    u.addOption('c', "flag");
+    u.addOption('o', "value", "V", "", false);
+    u.addOption('m', "value", "V", "", false);
+    const std::vector<std::string> pieces = {"-",    "--",   "-a",  "-bc", "-o",  "-ofile", "-m",
+                                             "-mx",  "-ao",  "-bm", "-q",  "-aqb", "--o",   "word",
+                                             "x",    "-o-",  "",    "-c-", "-abco", "---"};
+    const std::string clusterChars = "abcomq-x";
+    std::mt19937 rng(20240611);
+    int errors = 0;
+    for (int run = 0; run < 4000 && !HasFailure(); ++run) {
+        std::vector<std::string> all = {"t"};
+        const unsigned n = rng() % 8;
+        for (unsigned k = 0; k < n; ++k) {
+            if (rng() % 3 != 0) {
+                all.push_back(pieces[rng() % pieces.size()]);
+            } else {
+                std::string cluster = "-";
+                for (unsigned len = 1 + rng() % 4; len > 0; --len)
+                    cluster += clusterChars[rng() % clusterChars.size()];
+                all.push_back(cluster);
+            }
+        }
+        Args theirs(all), ours(all);
+        SCOPED_TRACE(ours.joined());
+
+        std::vector<std::pair<char, std::string>> sequence;
+        std::string wantError;
+        optind = 0;  // glibc: a full reset, including its permutation state
+        opterr = 0;
+        for (int c; (c = getopt(theirs.argc(), theirs.argv(), optstring)) != -1;) {
+            if (c == '?') {
+                const bool known = optopt != 0 && std::strchr(optstring, optopt) != nullptr;
+                wantError = std::string("t: ") +
+                            (known ? "option requires an argument" : "invalid option") + " -- '" +
+                            static_cast<char>(optopt) + "'";
+                break;
+            }
+            const bool flag = std::strchr("abc", c) != nullptr;
+            sequence.emplace_back(static_cast<char>(c), flag || optarg == nullptr ? "" : optarg);
+        }
+
+        std::string error;
+        const bool ok = u.setArguments(ours.argc(), ours.argv(), &error);
+        EXPECT_EQ(ok, wantError.empty());
+        EXPECT_EQ(ok ? std::string() : error, wantError);
+        errors += !ok;
+        for (const char opt : {'a', 'b', 'c', 'o', 'm'}) {
+            std::vector<std::string> want;
+            for (const auto &s : sequence)
+                if (s.first == opt)
+                    want.push_back(s.second);
+            const unsigned char key = static_cast<unsigned char>(opt);
+            ASSERT_EQ(u.getOptionValuesCount(key), want.size()) << opt;
+            for (size_t k = 0; k < want.size(); ++k)
+                EXPECT_EQ(u.getOptionValue(key, k), want[k]) << opt;
+        }
+        if (ok) {
+            const std::vector<std::string> operands(theirs.argv() + optind,
+                                                    theirs.argv() + theirs.argc());
+            EXPECT_EQ(u.getProcArgs(), operands);
+        }
+    }
+    // Both outcomes were exercised.
+    EXPECT_GT(errors, 100);
+    EXPECT_LT(errors, 3900);
+}
+
+TEST(UsageTest, ImportAddsDefinitionsAndParagraphs) {
+    velk::Usage base("conv");
+    base.addUsageBegin("Converts one file.");
+    base.addOption('h', "print help");
+    base.addUsageEnd("Exit status is 0 on success.");
+    velk::Usage extra("other");
+    extra.addOption('i', "input <type> (<values>)", "FILE", "", true);
+    extra.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false);
+    extra.addOptionValueAccept('m', "fast", "quick pass");
+    extra.addOptionValueAccept('m', "full", "");
+    extra.addOptionValueAccept('m', "exact", "slow, exact pass");
+    extra.addUsageBegin("More.");
+    extra.addUsageEnd("Also.");
+    Args parsed({"other", "-ix", "op"});
+    ASSERT_TRUE(extra.setArguments(parsed.argc(), parsed.argv(), nullptr));
+
+    ASSERT_TRUE(base.import(extra));
+    std::string want = convText;
+    want.replace(want.find("\n\n    -h"), 0, "\n\n    More.");
+    want += "    Also.\n\n";
+    EXPECT_EQ(base.getUsage(), want);
+    // Definitions only: nothing parsed comes along.
+    EXPECT_FALSE(base.hasOptionSetup('i'));
+    EXPECT_EQ(base.getProcArgsCount(), 0u);
+    EXPECT_EQ(extra.getOptionValue('i', 0), "x");  // the source keeps its own
+    // The imported definitions parse.
+    Args args({"conv", "-m", "full"});
+    std::string error;
+    EXPECT_FALSE(base.setArguments(args.argc(), args.argv(), &error));
+    EXPECT_EQ(error, "conv: missing required option -- 'i'");
+    EXPECT_EQ(base.getOptionValue('m', 0), "full");
+
+    // Refused: a character taken here; nothing changes, parse results included.
+    velk::Usage clash("clash");
+    clash.addOption('z', "new");
+    clash.addOption('h', "taken");
+    clash.addUsageBegin("never");
+    EXPECT_FALSE(base.import(clash));
+    EXPECT_EQ(base.getUsage(), want);
+    EXPECT_EQ(base.getOptionValue('m', 0), "full");
+    EXPECT_THROW(base.hasOptionSetup('z'), std::invalid_argument);
+
+    // Itself: refused when it has options; paragraphs double when it has none.
+    EXPECT_FALSE(base.import(base));
+    EXPECT_EQ(base.getUsage(), want);
+    velk::Usage words("w");
+    words.addUsageBegin("b");
+    words.addUsageEnd("e");
+    ASSERT_TRUE(words.import(words));
+    EXPECT_EQ(words.getUsage(), "USAGE\n    w\n\nDESCRIPTION\n    b\n\n    b\n\n    e\n\n    e\n\n");
+}
+
+TEST(UsageTest, UpdateReplacesDefinitions) {
+    velk::Usage u = makeConv("him");
+    Args args({"conv", "-ix", "-m", "full"});
+    ASSERT_TRUE(u.setArguments(args.argc(), args.argv(), nullptr));
+
+    velk::Usage patch("patch");
+    patch.addOption('m', "mode <values>", "M", "", true);
+    patch.addOptionValueAccept('m', "a", "");
+    patch.addOptionValueAccept('m', "b", "");
+    patch.addUsageBegin("not copied");
+    ASSERT_TRUE(u.update(patch));
+    const std::string want = "USAGE\n"
+                             "    conv [-h] -i FILE -m M\n"
+                             "\n"
+                             "DESCRIPTION\n"
+                             "    Converts one file.\n"
+                             "\n"
+                             "    -h \n"
+                             "        print help\n"
+                             "\n"
+                             "    -i FILE \n"
+                             "        input FILE (... (anything))\n"
+                             "\n"
+                             "    -m M \n"
+                             "        mode 'a' or 'b'\n"
+                             "\n"
+                             "    Exit status is 0 on success.\n"
+                             "\n";
+    EXPECT_EQ(u.getUsage(), want);
+    // What the last parse recorded stays until the next parse, which uses the new rules.
+    EXPECT_EQ(u.getOptionValue('m', 0), "full");
+    Args next({"conv", "-ix", "-m", "full"});
+    std::string error;
+    EXPECT_FALSE(u.setArguments(next.argc(), next.argv(), &error));
+    EXPECT_EQ(error, "conv: invalid argument 'full' for '-m'; valid arguments are 'a' or 'b'");
+
+    // Refused: a character that is not here; nothing changes.
+    velk::Usage stranger("s");
+    stranger.addOption('h', "other help");
+    stranger.addOption('q', "unknown");
+    EXPECT_FALSE(u.update(stranger));
+    EXPECT_EQ(u.getUsage(), want);
+    EXPECT_TRUE(u.update(u));
+    EXPECT_EQ(u.getUsage(), want);
+}
+
+}  // namespace

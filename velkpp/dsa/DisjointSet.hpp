@@ -1,0 +1,89 @@
+// velkpp/dsa/DisjointSet.hpp - definitions of velkpp/dsa/DisjointSet.h.
+#ifndef VELKPP_DSA_DISJOINTSET_HPP
+#define VELKPP_DSA_DISJOINTSET_HPP
+
+#include "DisjointSet.h"
+
+#include "../utility.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+namespace velk {
+
+inline size_t DisjointSet::_root(size_t now) const {
+    // Two passes instead of recursion: find the root, then point every element of
+    // the path straight at it (the same links a recursive compression leaves).
+    size_t r = now;
+    while (father[r] != r)
+        r = father[r];
+    while (father[now] != r) {
+        const size_t next = father[now];
+        father[now] = r;
+        now = next;
+    }
+    return r;
+}
+
+inline size_t DisjointSet::_merge(size_t a, size_t b) {
+    a = _root(a);
+    b = _root(b);
+    if (a == b)
+        return a;
+    if (depth[a] > depth[b]) {
+        father[b] = a;
+        return a;
+    }
+    father[a] = b;
+    if (depth[a] == depth[b])
+        ++depth[b];
+    return b;
+}
+
+inline void DisjointSet::_check(size_t a) const {
+    if (a >= n)
+        throw std::out_of_range(stringPrintf("DisjointSet: element %zu is not below %zu", a, n));
+}
+
+inline DisjointSet::DisjointSet() : n(0) {}
+
+inline DisjointSet::DisjointSet(size_t _n) : n(0) { reset(_n); }
+
+inline DisjointSet::DisjointSet(const DisjointSet &other)
+    : n(other.n), father(other.father), depth(other.depth) {}
+
+inline DisjointSet &DisjointSet::operator=(const DisjointSet &other) {
+    DisjointSet copy(other);
+    std::swap(n, copy.n);
+    father.swap(copy.father);
+    depth.swap(copy.depth);
+    return *this;
+}
+
+inline size_t DisjointSet::root(size_t a) const {
+    _check(a);
+    return _root(a);
+}
+
+inline size_t DisjointSet::size() const { return n; }
+
+inline void DisjointSet::reset(size_t _n) {
+    // Resize before n changes: a failed allocation leaves the old partition usable.
+    father.resize(_n, 0);
+    depth.resize(_n, 0);
+    n = _n;
+    for (size_t i = 0; i < n; ++i) {
+        father[i] = i;
+        depth[i] = 1;
+    }
+}
+
+inline size_t DisjointSet::merge(size_t a, size_t b) {
+    _check(a);
+    _check(b);
+    return _merge(a, b);
+}
+
+}  // namespace velk
+
+#endif  // VELKPP_DSA_DISJOINTSET_HPP

@@ -1,0 +1,511 @@
+// velkpp/dsa/KD_Tree.hpp - definitions of velkpp/dsa/KD_Tree.h.
+#ifndef VELKPP_DSA_KD_TREE_HPP
+#define VELKPP_DSA_KD_TREE_HPP
+
+#include "KD_Tree.h"
+
+#include "../utility.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace velk {
+
+template <typename Keys, typename Key, typename Value>
+inline KD_Tree<Keys, Key, Value>::Sorter::Sorter(const std::vector<Key> &_keys,
+                                                 size_t _dimension, size_t _cmp)
+    : keys(_keys), dimension(_dimension), cmp(_cmp) {}
+
+template <typename Keys, typename Key, typename Value>
+inline bool KD_Tree<Keys, Key, Value>::Sorter::operator()(const size_t &a,
+                                                          const size_t &b) const {
+    return keys[a * dimension + cmp] < keys[b * dimension + cmp];
+}
+
+template <typename Keys, typename Key, typename Value>
+inline bool KD_Tree<Keys, Key, Value>::Answer::operator<(const Answer &b) const {
+    if (dist2 != b.dist2)
+        return dist2 < b.dist2;
+    return *value < *b.value;
+}
+
+// The m best answers in ascending order, in a caller's array of m; limit is the
+// distance an answer must not exceed to enter (infinite until the set is full).
+template <typename Keys, typename Key, typename Value>
+class KD_Tree<Keys, Key, Value>::SortedBest {
+public:
+    SortedBest(Answer *_list, size_t _m) : list(_list), m(_m) {}
+
+    void offer(double _dist2, const Value *_value) {
+        const Answer cand{_dist2, _value};
+        size_t i = count;
+        if (i == m) {
+            if (!(cand < list[m - 1]))
+                return;
+            --i;
+        } else {
+            ++count;
+        }
+        for (; i > 0 && cand < list[i - 1]; --i)
+            list[i] = list[i - 1];
+        list[i] = cand;
+        if (count == m)
+            limit = list[m - 1].dist2;
+    }
+
+    double limit = std::numeric_limits<double>::infinity();
+    size_t count = 0;
+
+private:
+    Answer *list;
+    size_t m;
+};
+
+// The m best answers as a max-heap (the worst on top).
+template <typename Keys, typename Key, typename Value>
+class KD_Tree<Keys, Key, Value>::HeapBest {
+public:
+    HeapBest(AnswerList &_list, size_t _m) : list(_list), m(_m) { list.reserve(m); }
+
+    void offer(double _dist2, const Value *_value) {
+        const Answer cand{_dist2, _value};
+        if (list.size() == m) {
+            if (!(cand < list.front()))
+                return;
+            std::pop_heap(list.begin(), list.end());
+            list.back() = cand;
+        } else {
+            list.push_back(cand);
+        }
+        std::push_heap(list.begin(), list.end());
+        if (list.size() == m)
+            limit = list.front().dist2;
+    }
+
+    double limit = std::numeric_limits<double>::infinity();
+
+private:
+    AnswerList &list;
+    size_t m;
+};
+
+template <typename Keys, typename Key, typename Value>
+inline KD_Tree<Keys, Key, Value>::KD_Tree()
+    : root(static_cast<size_t>(NIL)), needRebuild(false), dimension(0) {}
+
+template <typename Keys, typename Key, typename Value>
+inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
+    : root(static_cast<size_t>(NIL)), needRebuild(false), dimension(_dimension) {
+    if (_dimension == 0)
+        throw std::invalid_argument("KD_Tree: dimension 0");
+}
+
+template <typename Keys, typename Key, typename Value>
+inline KD_Tree<Keys, Key, Value>::~KD_Tree() {}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
+    if (dimension == 0)
+        throw std::logic_error("KD_Tree: insert into a tree of dimension 0");
+    if (key.size() < dimension)
+        throw std::invalid_argument(stringPrintf("KD_Tree: key of %zu coordinates, dimension %zu",
+                                                 static_cast<size_t>(key.size()), dimension));
+    for (size_t c = 0; c < dimension; ++c)
+        if (key[c] != key[c])
+            throw std::invalid_argument(stringPrintf("KD_Tree: coordinate %zu of the key is NaN", c));
+    if constexpr (std::is_floating_point_v<Value>)
+        if (value != value)
+            throw std::invalid_argument("KD_Tree: value is NaN");
+    const size_t old = keys.size();
+    try {
+        for (size_t c = 0; c < dimension; ++c)
+            keys.push_back(key[c]);
+        values.push_back(std::move(value));
+    } catch (...) {
+        keys.resize(old);
+        throw;
+    }
+    needRebuild = true;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::build() {
+    if (!needRebuild)
+        return;
+    // Build into a fresh array: if memory runs out, the tree stays pending. Moving
+    // points around is harmless then, since their order carries no meaning.
+    assert(!values.empty() && "an insert marks the tree for rebuilding");
+    Nodes fresh;
+    _dispatch([&](auto d) { _build<decltype(d)::value>(values.size(), fresh); });
+    nodes.swap(fresh);
+    root = 0;
+    needRebuild = false;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
+    _checkQuery(point, k);
+    const_cast<KD_Tree *>(this)->build();
+    const size_t m = std::min(static_cast<size_t>(k), values.size());
+    if (m <= SortedMax) {
+        Answer list[SortedMax];
+        SortedBest best(list, m);
+        _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+        return *list[m - 1].value;
+    }
+    AnswerList list;
+    HeapBest best(list, m);
+    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+    return *list.front().value;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
+    _checkQuery(point, k);
+    const_cast<KD_Tree *>(this)->build();
+    const size_t m = std::min(static_cast<size_t>(k), values.size());
+    AnswerList list;
+    HeapBest best(list, m);
+    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+    std::sort_heap(list.begin(), list.end());
+    Values out;
+    out.reserve(m);
+    for (const Answer &a : list)
+        out.push_back(*a.value);
+    return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::clear() {
+    keys.clear();
+    values.clear();
+    nodes.clear();
+    root = static_cast<size_t>(NIL);
+    needRebuild = false;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::reset(size_t _dimension) {
+    if (_dimension == 0)
+        throw std::invalid_argument("KD_Tree: dimension 0");
+    clear();
+    dimension = _dimension;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkQuery(const Keys &point, int k) const {
+    if (dimension == 0)
+        throw std::logic_error("KD_Tree: query on a tree of dimension 0");
+    if (values.empty())
+        throw std::out_of_range("KD_Tree: query on a tree without points");
+    if (k < 1)
+        throw std::invalid_argument(stringPrintf("KD_Tree: k is %d, not at least 1", k));
+    if (point.size() < dimension)
+        throw std::invalid_argument(stringPrintf("KD_Tree: point of %zu coordinates, dimension %zu",
+                                                 static_cast<size_t>(point.size()), dimension));
+    for (size_t c = 0; c < dimension; ++c)
+        if (point[c] != point[c])
+            throw std::invalid_argument(
+                stringPrintf("KD_Tree: coordinate %zu of the point is NaN", c));
+}
+
+template <typename Keys, typename Key, typename Value>
+template <typename F>
+inline void KD_Tree<Keys, Key, Value>::_dispatch(F &&f) const {
+    switch (dimension) {
+    case 1: f(std::integral_constant<size_t, 1>()); break;
+    case 2: f(std::integral_constant<size_t, 2>()); break;
+    case 3: f(std::integral_constant<size_t, 3>()); break;
+    case 4: f(std::integral_constant<size_t, 4>()); break;
+    default: f(std::integral_constant<size_t, 0>()); break;
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) {
+    // Median splits halve every range, so the node count follows from n alone: the
+    // ranges of one level have sizes small and small + 1, nSmall and nLarge of them.
+    size_t count = 0;
+    for (size_t small = n, nSmall = 1, nLarge = 0; nSmall + nLarge != 0;) {
+        count += nSmall + nLarge;
+        const size_t half = small / 2;
+        size_t next[2] = {0, 0};
+        if (small > LeafSize) {
+            next[0] += nSmall;
+            next[small - half - half] += nSmall;
+        }
+        if (small + 1 > LeafSize) {
+            next[(small + 1) / 2 - half] += nLarge;
+            next[small + 1 - (small + 1) / 2 - half] += nLarge;
+        }
+        small = half;
+        nSmall = next[0];
+        nLarge = next[1];
+    }
+    into.reserve(count + count / 4 + 16);  // sampled splits make a few more
+    const size_t d = D ? D : dimension;
+    std::vector<Key> box(2 * d);
+    Key *lo = box.data(), *hi = box.data() + d;
+    for (size_t c = 0; c < d; ++c)
+        lo[c] = hi[c] = keys[c];
+    for (size_t p = 1; p < n; ++p)
+        for (size_t c = 0; c < d; ++c) {
+            const Key &x = keys[p * d + c];
+            if (x < lo[c])
+                lo[c] = x;
+            if (hi[c] < x)
+                hi[c] = x;
+        }
+    build<D>(0, n, lo, hi, into);
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline size_t KD_Tree<Keys, Key, Value>::build(size_t beg, size_t end, Key *lo, Key *hi,
+                                               Nodes &into) {
+    const size_t d = D ? D : dimension;
+    const size_t index = into.size();
+    into.push_back(Node{beg, end, NIL, NIL, 0, Key(), Key()});
+    if (end - beg <= LeafSize)
+        return index;
+    // Split along the widest side of the box, at the median position. The box is
+    // inherited from the parent, narrowed along its split only: cheap, and when it
+    // is flat the points are all equal.
+    size_t cmp = 0;
+    bool spread = false;
+    for (size_t c = 0; c < d; ++c)
+        if (lo[c] < hi[c] && (!spread || hi[cmp] - lo[cmp] < hi[c] - lo[c])) {
+            spread = true;
+            cmp = c;
+        }
+    if (!spread)
+        return index;
+    // One partition around a sampled median; an exact median when that is lopsided.
+    Key split;
+    size_t mid = _partition<D>(beg, end, cmp, split);
+    const size_t least = (end - beg) / 8;
+    if (mid - beg < least || end - mid < least) {
+        mid = beg + (end - beg) / 2;
+        _select<D>(beg, end, mid, cmp);
+        split = keys[mid * d + cmp];
+    }
+    // No coordinate before mid exceeds split, none from mid on is below it.
+    const Key lowMax = split;
+    const Key highMin = split;
+    into[index].cmp = cmp;
+    into[index].lowMax = lowMax;
+    into[index].highMin = highMin;
+    const Key oldLo = lo[cmp], oldHi = hi[cmp];
+    hi[cmp] = lowMax;
+    const size_t left = build<D>(beg, mid, lo, hi, into);
+    hi[cmp] = oldHi;
+    lo[cmp] = highMin;
+    const size_t right = build<D>(mid, end, lo, hi, into);
+    lo[cmp] = oldLo;
+    into[index].lChild = static_cast<ssize_t>(left);
+    into[index].rChild = static_cast<ssize_t>(right);
+    return index;
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size_t cmp,
+                                                   Key &split) {
+    const size_t d = D ? D : dimension;
+    const Key *k = keys.data() + cmp;
+    auto at = [&](size_t p) -> const Key & { return k[p * d]; };
+    // The median of nine evenly spread samples; it is a coordinate of the range, so
+    // the first scans stop at it and later ones at the swapped points.
+    Key sample[9];
+    const size_t step = (end - beg) / 9;
+    for (size_t i = 0; i < 9; ++i)
+        sample[i] = at(beg + i * step);
+    std::nth_element(sample, sample + 4, sample + 9);
+    const Key pivot = sample[4];
+    size_t i = beg, j = end - 1;
+    for (;;) {
+        while (at(i) < pivot)
+            ++i;
+        while (pivot < at(j))
+            --j;
+        if (i >= j)
+            break;
+        _swapPoints<D>(i, j);
+        ++i;
+        --j;
+    }
+    // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
+    // either way.
+    if (i == j && i - beg < end - i)
+        ++i;
+    split = pivot;
+    return i;
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mid, size_t cmp) {
+    const size_t d = D ? D : dimension;
+    const Key *k = keys.data() + cmp;
+    auto at = [&](size_t p) -> const Key & { return k[p * d]; };
+    size_t lo = beg, hi = end - 1;
+    // Quickselect with a median-of-three pivot; after too many rounds (an adversarial
+    // order) the rest is done by std::nth_element over positions.
+    size_t rounds = 0, limit = 8;
+    for (size_t m = end - beg; m > 1; m >>= 1)
+        limit += 2;
+    while (lo < hi) {
+        if (hi - lo < 16) {
+            for (size_t i = lo + 1; i <= hi; ++i)
+                for (size_t j = i; j > lo && at(j) < at(j - 1); --j)
+                    _swapPoints<D>(j, j - 1);
+            return;
+        }
+        if (++rounds > limit) {
+            std::vector<size_t> order(hi - lo + 1);
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = lo + i;
+            std::nth_element(order.begin(), order.begin() + static_cast<ssize_t>(mid - lo),
+                             order.end(), Sorter(keys, d, cmp));
+            std::vector<Key> k2;
+            Values v2;
+            k2.reserve(order.size() * d);
+            v2.reserve(order.size());
+            for (size_t p : order) {
+                for (size_t c = 0; c < d; ++c)
+                    k2.push_back(keys[p * d + c]);
+                v2.push_back(values[p]);
+            }
+            std::copy(k2.begin(), k2.end(), keys.begin() + static_cast<ssize_t>(lo * d));
+            std::copy(v2.begin(), v2.end(), values.begin() + static_cast<ssize_t>(lo));
+            return;
+        }
+        const size_t c = lo + (hi - lo) / 2;
+        if (at(c) < at(lo))
+            _swapPoints<D>(c, lo);
+        if (at(hi) < at(lo))
+            _swapPoints<D>(hi, lo);
+        if (at(hi) < at(c))
+            _swapPoints<D>(hi, c);
+        const Key pivot = at(c);
+        size_t i = lo, j = hi;
+        // Hoare partition: afterwards lo..j <= pivot <= i..hi, and what lies strictly
+        // between j and i equals the pivot. at(lo) <= pivot <= at(hi) bound the scans.
+        for (;;) {
+            while (at(i) < pivot)
+                ++i;
+            while (pivot < at(j))
+                --j;
+            if (i >= j)
+                break;
+            _swapPoints<D>(i, j);
+            ++i;
+            --j;
+        }
+        if (i == j) {  // the pivot sits at i
+            if (mid == i)
+                return;
+            if (mid < i)
+                hi = i - 1;
+            else
+                lo = i + 1;
+        } else if (mid <= j) {
+            hi = j;
+        } else if (mid >= i) {
+            lo = i;
+        } else {  // between j and i: equal to the pivot
+            return;
+        }
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) {
+    using std::swap;
+    const size_t d = D ? D : dimension;
+    Key *ka = keys.data() + a * d, *kb = keys.data() + b * d;
+    for (size_t c = 0; c < d; ++c)
+        swap(ka[c], kb[c]);
+    swap(values[a], values[b]);
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline double KD_Tree<Keys, Key, Value>::distance2(size_t pos, const Key *point) const {
+    const size_t d = D ? D : dimension;
+    const Key *key = keys.data() + pos * d;
+    double sum = 0.0;
+    for (size_t c = 0; c < d; ++c)
+        sum += static_cast<double>(squ(key[c] - point[c]));
+    return sum;
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D, typename Best>
+inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) const {
+    const size_t d = D ? D : dimension;
+    constexpr size_t S = D ? D : 1;
+    Key fixedPoint[S];
+    double fixedBound[S];
+    std::vector<Key> anyPoint;
+    std::vector<double> anyBound;
+    Key *q = fixedPoint;
+    double *dist2_v = fixedBound;
+    if (D == 0) {
+        anyPoint.resize(d);
+        anyBound.resize(d);
+        q = anyPoint.data();
+        dist2_v = anyBound.data();
+    }
+    for (size_t c = 0; c < d; ++c) {
+        q[c] = point[c];
+        dist2_v[c] = 0.0;
+    }
+    _search<D>(root, q, dist2_v, best);
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D, typename Best>
+inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, double *dist2_v,
+                                               Best &best) const {
+    const size_t d = D ? D : dimension;
+    const Node &node = nodes[index];
+    if (node.lChild == NIL) {
+        for (size_t p = node.beg; p < node.end; ++p) {
+            const double dist2 = distance2<D>(p, point);
+            if (dist2 <= best.limit)
+                best.offer(dist2, &values[p]);
+        }
+        return;
+    }
+    const size_t cmp = node.cmp;
+    const Key &x = point[cmp];
+    // Lower bounds of the squared distance along cmp to each side; 0 on the side that
+    // holds the point. Each is at most the same term of any point on that side, since
+    // rounding is monotone.
+    const double toLow = node.lowMax < x ? static_cast<double>(squ(node.lowMax - x)) : 0.0;
+    const double toHigh = x < node.highMin ? static_cast<double>(squ(node.highMin - x)) : 0.0;
+    const bool lowFirst = toLow <= toHigh;
+    _search<D>(static_cast<size_t>(lowFirst ? node.lChild : node.rChild), point, dist2_v, best);
+    const double old = dist2_v[cmp];
+    dist2_v[cmp] = lowFirst ? toHigh : toLow;
+    // Summed in the same order as a distance, so the bound never exceeds the distance
+    // of a point beyond the split; equality is searched, as it may tie by value.
+    double dist2_s = 0.0;
+    for (size_t c = 0; c < d; ++c)
+        dist2_s += dist2_v[c];
+    if (dist2_s <= best.limit)
+        _search<D>(static_cast<size_t>(lowFirst ? node.rChild : node.lChild), point, dist2_v,
+                   best);
+    dist2_v[cmp] = old;
+}
+
+}  // namespace velk
+
+#endif  // VELKPP_DSA_KD_TREE_HPP
