@@ -2,4 +2,8 @@
 set(VELKPP_FUZZ_HARNESSES
   Replace replace
   Printf printf
+  Usage usage
+  DisjointSet disjoint_set
+  Heap heap
+  KD_Tree kd_tree
 )
