@@ -46,8 +46,8 @@ struct Model {
 void checkAll(const velk::DisjointSet &ds, const Model &m) {
     FUZZ_CHECK(ds.size() == m.father.size(), "size " + std::to_string(ds.size()));
     for (size_t i = 0; i < m.father.size(); ++i)
-        FUZZ_CHECK(ds.root(i) == m.root(i), "root(" + std::to_string(i) + ") = " +
-                                                std::to_string(ds.root(i)) + ", want " +
+        FUZZ_CHECK(ds.root(i) == m.root(i), "root(" + std::to_string(i) +
+                                                ") = " + std::to_string(ds.root(i)) + ", want " +
                                                 std::to_string(m.root(i)));
 }
 

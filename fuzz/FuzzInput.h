@@ -18,7 +18,7 @@ class FuzzInput {
     const uint8_t *data;
     size_t size;
 
-public:
+  public:
     FuzzInput(const uint8_t *_data, size_t _size) : data(_data), size(_size) {}
 
     bool empty() const { return size == 0; }
@@ -109,10 +109,10 @@ inline std::string show(const std::string &s) {
 
 }  // namespace velkfuzz
 
-#define FUZZ_CHECK(cond, detail)                                                               \
-    do {                                                                                       \
-        if (!(cond))                                                                           \
-            ::velkfuzz::fail(__FILE__, __LINE__, #cond, (detail));                             \
+#define FUZZ_CHECK(cond, detail)                                                                   \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            ::velkfuzz::fail(__FILE__, __LINE__, #cond, (detail));                                 \
     } while (0)
 
 #endif  // VELKPP_FUZZ_FUZZINPUT_H

@@ -18,8 +18,8 @@ constexpr size_t kHeaps = 4;
 
 void check(const Heap &h, const Model &m, size_t which) {
     const std::string name = "heap " + std::to_string(which);
-    FUZZ_CHECK(h.size() == m.size(), name + " size " + std::to_string(h.size()) + ", want " +
-                                         std::to_string(m.size()));
+    FUZZ_CHECK(h.size() == m.size(),
+               name + " size " + std::to_string(h.size()) + ", want " + std::to_string(m.size()));
     FUZZ_CHECK(h.empty() == (m.empty() ? 1u : 0u), name + " empty()");
     if (m.empty()) {
         bool thrown = false;
@@ -30,8 +30,8 @@ void check(const Heap &h, const Model &m, size_t which) {
         }
         FUZZ_CHECK(thrown, name + " top() of an empty heap did not throw");
     } else {
-        FUZZ_CHECK(h.top() == *m.rbegin(), name + " top " + std::to_string(h.top()) +
-                                               ", want " + std::to_string(*m.rbegin()));
+        FUZZ_CHECK(h.top() == *m.rbegin(), name + " top " + std::to_string(h.top()) + ", want " +
+                                               std::to_string(*m.rbegin()));
     }
 }
 
@@ -100,10 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 models[b].clear();
             }
             break;
-        case 7:  // copy assignment, self included
-            heaps[b] = h;
-            models[b] = m;
+        case 7: {  // copy assignment, self included; copies and melds could double forever
+            size_t total = 0;
+            for (const Model &each : models)
+                total += each.size();
+            if (total < 2048) {
+                heaps[b] = h;
+                models[b] = m;
+            }
             break;
+        }
         case 8:  // move assignment leaves the source empty; self-move is not asked for
             if (a != b) {
                 heaps[b] = std::move(h);

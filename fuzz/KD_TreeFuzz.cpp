@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             FUZZ_CHECK(got[i] == want[i] || (std::isnan(got[i]) && std::isnan(want[i])),
                        "answer " + std::to_string(i) + " of " + std::to_string(count) + " at " +
                            show(q) + " in dimension " + std::to_string(dim) + ": got " +
-                           std::to_string(got[i]) + ", want " + std::to_string(want[i]) +
-                           " over " + std::to_string(points.size()) + " points");
+                           std::to_string(got[i]) + ", want " + std::to_string(want[i]) + " over " +
+                           std::to_string(points.size()) + " points");
     };
 
     // A tree of dimension 0 refuses everything until reset.
@@ -138,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 2:
         case 3: {  // insert a run of points
             const size_t run = 1 + (op >> 4);
-            for (size_t r = 0; r < run && !in.empty(); ++r) {
+            // Past a few hundred points the shapes repeat; the checks only get slower.
+            for (size_t r = 0; r < run && !in.empty() && points.size() < 400; ++r) {
                 bool bad = false;
                 Keys k = key(bad);
                 const double v = value();
@@ -161,13 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 7: {
             bool bad = false;
             const Keys q = key(bad);
-            const int k = static_cast<int>(in.between(-1, static_cast<long long>(points.size()) + 3));
+            const int k =
+                static_cast<int>(in.between(-1, static_cast<long long>(points.size()) + 3));
             if (bad || k < 1) {
                 // With no point either error may be named first.
-                FUZZ_CHECK(throws<std::invalid_argument>([&] { tree.query(q, k); }) ||
-                               (points.empty() &&
-                                throws<std::out_of_range>([&] { tree.query(q, k); })),
-                           "a bad query was accepted: " + show(q) + " k " + std::to_string(k));
+                FUZZ_CHECK(
+                    throws<std::invalid_argument>([&] { tree.query(q, k); }) ||
+                        (points.empty() && throws<std::out_of_range>([&] { tree.query(q, k); })),
+                    "a bad query was accepted: " + show(q) + " k " + std::to_string(k));
                 FUZZ_CHECK(throws<std::invalid_argument>([&] { tree.rangeQuery(q, k); }) ||
                                (points.empty() &&
                                 throws<std::out_of_range>([&] { tree.rangeQuery(q, k); })),
@@ -191,8 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             } else {
                 const size_t d = in.below(6);
                 if (d == 0) {
-                    FUZZ_CHECK(throws<std::invalid_argument>([&] { tree.reset(0); }),
-                               "reset(0)");
+                    FUZZ_CHECK(throws<std::invalid_argument>([&] { tree.reset(0); }), "reset(0)");
                 } else {
                     tree.reset(d);
                     dim = d;

@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int i = static_cast<int>(n);
 
     std::string got, want;
-#define VELKFUZZ_CASE(k, ...)                                                                  \
-    case k:                                                                                    \
-        got = velk::stringPrintf(__VA_ARGS__);                                                 \
-        want = reference(__VA_ARGS__);                                                         \
+#define VELKFUZZ_CASE(k, ...)                                                                      \
+    case k:                                                                                        \
+        got = velk::stringPrintf(__VA_ARGS__);                                                     \
+        want = reference(__VA_ARGS__);                                                             \
         break
     switch (which % 20) {
         VELKFUZZ_CASE(0, "%s", a);

@@ -133,8 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const std::string description = text(), type = text();
             const std::string def = in.flag() ? std::string() : in.letters(3, 3);
             const bool must = in.flag();
-            FUZZ_CHECK(usage.addOption(c, description, type, def, must) == free,
-                       "addOption value");
+            FUZZ_CHECK(usage.addOption(c, description, type, def, must) == free, "addOption value");
             if (free) {
                 Opt o;
                 o.has_value = true;
@@ -148,10 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const std::string value = in.letters(3, 3);
             const auto it = model.options.find(c);
             const bool ok = it != model.options.end() && it->second.has_value &&
-                            std::find(it->second.accept.begin(), it->second.accept.end(),
-                                      value) == it->second.accept.end();
-            FUZZ_CHECK(usage.addOptionValueAccept(c, value, text()) == ok,
-                       "addOptionValueAccept");
+                            std::find(it->second.accept.begin(), it->second.accept.end(), value) ==
+                                it->second.accept.end();
+            FUZZ_CHECK(usage.addOptionValueAccept(c, value, text()) == ok, "addOptionValueAccept");
             if (ok)
                 it->second.accept.push_back(value);
             break;
@@ -197,16 +195,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool ok = usage.setArguments(static_cast<int>(argv.size()), argv.data(), &error);
     const bool want = model.parse(args);
     const std::string prog = name.empty() ? args[0] : name;
-    FUZZ_CHECK(ok == want, "setArguments returned " + std::to_string(ok) + ": " +
-                               velkfuzz::show(error));
+    FUZZ_CHECK(ok == want,
+               "setArguments returned " + std::to_string(ok) + ": " + velkfuzz::show(error));
     if (ok)
         FUZZ_CHECK(error == "untouched", "a message on success: " + velkfuzz::show(error));
     else
-        FUZZ_CHECK(error.compare(0, prog.size() + model.error_kind.size(),
-                                 prog + model.error_kind) == 0 &&
-                       error.find('\n') == std::string::npos,
-                   "message " + velkfuzz::show(error) + ", want the kind " +
-                       velkfuzz::show(prog + model.error_kind));
+        FUZZ_CHECK(
+            error.compare(0, prog.size() + model.error_kind.size(), prog + model.error_kind) == 0 &&
+                error.find('\n') == std::string::npos,
+            "message " + velkfuzz::show(error) + ", want the kind " +
+                velkfuzz::show(prog + model.error_kind));
 
     // What was read stays queryable, also after an error.
     for (const auto &entry : model.options) {
