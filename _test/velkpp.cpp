@@ -2,8 +2,8 @@
 // script and prints a fixed transcript to standard output.
 #include <velkpp/Usage.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
-#include <velkpp/dsa/MergeableHeap.hpp>
 #include <velkpp/dsa/KD_Tree.hpp>
+#include <velkpp/dsa/MergeableHeap.hpp>
 
 #include <cstdio>
 #include <string>

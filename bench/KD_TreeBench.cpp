@@ -160,7 +160,8 @@ void BM_KdBuild_nanoflann(benchmark::State &state) {
     if (!checked(state, 1))
         return;
     for (auto _ : state) {
-        Flann flann(static_cast<int>(Dim), points(n), nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        Flann flann(static_cast<int>(Dim), points(n),
+                    nanoflann::KDTreeSingleIndexAdaptorParams(10));
         benchmark::DoNotOptimize(&flann);
         benchmark::ClobberMemory();
     }
@@ -201,11 +202,29 @@ void BM_KdQuery10_nanoflann(benchmark::State &state) { queryFlann(state, 10); }
 
 }  // namespace
 
-BENCHMARK(BM_KdBuild_velkpp)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdBuild_nanoflann)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdQuery1_velkpp)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdQuery1_nanoflann)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdQuery10_velkpp)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdQuery10_nanoflann)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdBuild_velkpp)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdBuild_nanoflann)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdQuery1_velkpp)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdQuery1_nanoflann)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdQuery10_velkpp)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdQuery10_nanoflann)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

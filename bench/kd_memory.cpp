@@ -81,9 +81,10 @@ void plainLayout() {
     };
     std::vector<Node> nodes;
     for (size_t i = 0; i < N; ++i)
-        nodes.push_back(Node{std::vector<double>(cloud.xyz.begin() + static_cast<long>(i * Dim),
-                                                 cloud.xyz.begin() + static_cast<long>(i * Dim + Dim)),
-                             static_cast<double>(i), -1, -1});
+        nodes.push_back(
+            Node{std::vector<double>(cloud.xyz.begin() + static_cast<long>(i * Dim),
+                                     cloud.xyz.begin() + static_cast<long>(i * Dim + Dim)),
+                 static_cast<double>(i), -1, -1});
     std::vector<std::vector<size_t>> orders(Dim + 1, std::vector<size_t>(N, 1));
     sink = static_cast<double>(orders[Dim][N - 1]) + nodes[N - 1].value;
 }

@@ -18,7 +18,7 @@ class FuzzInput {
     const uint8_t *data;
     size_t size;
 
-  public:
+public:
     FuzzInput(const uint8_t *_data, size_t _size) : data(_data), size(_size) {}
 
     bool empty() const { return size == 0; }

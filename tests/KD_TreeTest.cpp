@@ -61,16 +61,12 @@ TEST(KD_TreeTest, CubeQueries) {
         double want;
     };
     const Case cases[] = {
-        {{0.1, 0.9, 0.1}, 1, 0.0},    // nearest lies across the first split
-        {{0.1, 1.9, 0.1}, 1, 0.2},
-        {{1.1, 1.9, 1.1}, 1, 0.7},
-        {{0.1, 1.9, 3.1}, 1, 0.6},
-        {{0.1, -51.9, 10.1}, 1, 0.3}, // far outside
-        {{0.1, 0.9, 0.1}, 2, 0.2},
-        {{0.1, 0.9, 0.1}, 8, 0.7},    // k = n: the farthest
-        {{0.1, 0.9, 0.1}, 9, 0.7},    // k > n: still the farthest
-        {{0.1, 0.9, 0.1}, 1000, 0.7},
-        {{2, 0, 2}, 1, 0.5},          // on a stored point
+        {{0.1, 0.9, 0.1}, 1, 0.0},  // nearest lies across the first split
+        {{0.1, 1.9, 0.1}, 1, 0.2},    {{1.1, 1.9, 1.1}, 1, 0.7},
+        {{0.1, 1.9, 3.1}, 1, 0.6},    {{0.1, -51.9, 10.1}, 1, 0.3},  // far outside
+        {{0.1, 0.9, 0.1}, 2, 0.2},    {{0.1, 0.9, 0.1}, 8, 0.7},     // k = n: the farthest
+        {{0.1, 0.9, 0.1}, 9, 0.7},                                   // k > n: still the farthest
+        {{0.1, 0.9, 0.1}, 1000, 0.7}, {{2, 0, 2}, 1, 0.5},           // on a stored point
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.k);
@@ -162,8 +158,8 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
 
     Tree kd = cube();
     EXPECT_THROW(kd.reset(0), std::invalid_argument);
-    EXPECT_THROW(kd.insert({1, 1}, 9), std::invalid_argument);        // too short
-    EXPECT_THROW(kd.insert({1, nan, 1}, 9), std::invalid_argument);   // NaN coordinate
+    EXPECT_THROW(kd.insert({1, 1}, 9), std::invalid_argument);       // too short
+    EXPECT_THROW(kd.insert({1, nan, 1}, 9), std::invalid_argument);  // NaN coordinate
     EXPECT_THROW(kd.insert({0.1, 0.9, 0.1}, nan), std::invalid_argument);
     struct Case {
         Point q;
@@ -221,7 +217,8 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
         for (int q = 0; q < 12; ++q) {
             if (q == 6)
                 add();  // a query after this rebuilds
-            Point point = pick(3) == 0 ? brute.points[pick(brute.points.size())].first : makePoint();
+            Point point =
+                pick(3) == 0 ? brute.points[pick(brute.points.size())].first : makePoint();
             if (pick(2) == 0)
                 for (size_t c = 0; c < dim; ++c)
                     point[c] += std::uniform_real_distribution<double>(-0.3, 0.3)(rng);

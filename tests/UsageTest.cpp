@@ -20,7 +20,8 @@ velk::Usage makeConv(const std::string &order) {
     u.addUsageBegin("Converts one file.");
     for (const char c : order) {
         if (c == 'm') {
-            EXPECT_TRUE(u.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false));
+            EXPECT_TRUE(
+                u.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false));
             EXPECT_TRUE(u.addOptionValueAccept('m', "fast", "quick pass"));
             EXPECT_TRUE(u.addOptionValueAccept('m', "full", ""));
             EXPECT_TRUE(u.addOptionValueAccept('m', "exact", "slow, exact pass"));
@@ -115,7 +116,7 @@ TEST(UsageTest, SummaryAndFirstLineForms) {
         {false, "T", "D", true, "-x T", "    -x T (defuault='D')\n"},
         {false, "T", "D", false, "[-x T]", "    -x T (optional, defuault='D')\n"},
         {false, "T", " ", true, "-x T", "    -x T (defuault=' ')\n"},  // a space is a default
-        {false, "", "", true, "-x ", "    -x  \n"},                     // empty type
+        {false, "", "", true, "-x ", "    -x  \n"},                    // empty type
         {false, "", "", false, "[-x ]", "    -x  (optional)\n"},
     };
     for (const Case &c : cases) {
@@ -162,10 +163,10 @@ TEST(UsageTest, FillsEveryMarker) {
     };
     const Case cases[] = {
         {false, "<type>/<type> <values>|<values>", "T", "a", "T/T 'a'|'a'"},
-        {true, "[<type>] <values>", "", "", "[] ... (anything)"},      // a flag too
-        {false, "<type>", "<values>", "a", "'a'"},                      // through the type
-        {false, "<values>", "T", "<type>", "'<type>'"},                 // a value stays
-        {false, "<typ<type>e>", "x", "", "<typxe>"},                    // one pass each
+        {true, "[<type>] <values>", "", "", "[] ... (anything)"},  // a flag too
+        {false, "<type>", "<values>", "a", "'a'"},                 // through the type
+        {false, "<values>", "T", "<type>", "'<type>'"},            // a value stays
+        {false, "<typ<type>e>", "x", "", "<typxe>"},               // one pass each
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
@@ -179,7 +180,8 @@ TEST(UsageTest, FillsEveryMarker) {
         }
         const std::string text = details(u);
         const size_t line = text.find('\n') + 1;
-        EXPECT_EQ(text.substr(line, text.find('\n', line) - line), std::string("        ") + c.want);
+        EXPECT_EQ(text.substr(line, text.find('\n', line) - line),
+                  std::string("        ") + c.want);
     }
 }
 
@@ -205,7 +207,9 @@ TEST(UsageTest, WritesPercentSignsAndParagraphsLiterally) {
 
 TEST(UsageTest, OrdersByUnsignedCode) {
     velk::Usage u("p");
-    for (const char c : std::string("b\xe9" "A\x80" "aZ"))
+    for (const char c : std::string("b\xe9"
+                                    "A\x80"
+                                    "aZ"))
         ASSERT_TRUE(u.addOption(static_cast<unsigned char>(c), "d"));
     EXPECT_EQ(u.getUsage(), "USAGE\n    p [-A] [-Z] [-a] [-b] [-\x80] [-\xe9]\n\nDESCRIPTION\n"
                             "    -A \n        d\n\n    -Z \n        d\n\n"
@@ -254,7 +258,7 @@ TEST(UsageTest, ParsesArgumentVectors) {
         {{"-vvv", "-i", "x"}, nullptr, {{'v', {"", "", ""}}, {'i', {"x"}}}, {}},
         {{"-i", "-x"}, nullptr, {{'i', {"-x"}}}, {}},  // a value may start with '-'
         {{"-i", "--"}, nullptr, {{'i', {"--"}}}, {}},
-        {{"-i", ""}, nullptr, {{'i', {""}}}, {}},      // an empty value is still given
+        {{"-i", ""}, nullptr, {{'i', {""}}}, {}},  // an empty value is still given
         {{"a", "-i", "x", "b", "-v"}, nullptr, {{'i', {"x"}}, {'v', {""}}}, {"a", "b"}},
         {{"-i", "x", "--", "-v", "-", "--"}, nullptr, {{'i', {"x"}}}, {"-v", "-", "--"}},
         {{"-", "-i", "x"}, nullptr, {{'i', {"x"}}}, {"-"}},
@@ -348,7 +352,7 @@ TEST(UsageTest, RefusesBadArgumentVectors) {
     EXPECT_FALSE(u.setArguments(3, holes, &error));
     EXPECT_NE(error.find("argv[1] is null"), std::string::npos) << error;
     EXPECT_FALSE(u.setArguments(3, holes, nullptr));  // no message wanted: no crash
-    EXPECT_FALSE(u.hasOptionSetup('i'));               // still started afresh
+    EXPECT_FALSE(u.hasOptionSetup('i'));              // still started afresh
     EXPECT_EQ(u.getProcArgsCount(), 0u);
 
     // Without a name, messages name argv[0].
@@ -391,9 +395,9 @@ TEST(UsageTest, ScansLikeGetopt) {
     u.addOption('c', "flag");
     u.addOption('o', "value", "V", "", false);
     u.addOption('m', "value", "V", "", false);
-    const std::vector<std::string> pieces = {"-",    "--",   "-a",  "-bc", "-o",  "-ofile", "-m",
-                                             "-mx",  "-ao",  "-bm", "-q",  "-aqb", "--o",   "word",
-                                             "x",    "-o-",  "",    "-c-", "-abco", "---"};
+    const std::vector<std::string> pieces = {"-",   "--",  "-a",  "-bc", "-o",    "-ofile", "-m",
+                                             "-mx", "-ao", "-bm", "-q",  "-aqb",  "--o",    "word",
+                                             "x",   "-o-", "",    "-c-", "-abco", "---"};
     const std::string clusterChars = "abcomq-x";
     std::mt19937 rng(20240611);
     int errors = 0;
@@ -504,7 +508,8 @@ TEST(UsageTest, ImportAddsDefinitionsAndParagraphs) {
     words.addUsageBegin("b");
     words.addUsageEnd("e");
     ASSERT_TRUE(words.import(words));
-    EXPECT_EQ(words.getUsage(), "USAGE\n    w\n\nDESCRIPTION\n    b\n\n    b\n\n    e\n\n    e\n\n");
+    EXPECT_EQ(words.getUsage(),
+              "USAGE\n    w\n\nDESCRIPTION\n    b\n\n    b\n\n    e\n\n    e\n\n");
 }
 
 TEST(UsageTest, UpdateReplacesDefinitions) {

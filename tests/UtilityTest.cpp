@@ -31,10 +31,10 @@ TEST(UtilityTest, PrintfBufferEdge) {
         size_t want;
     };
     const Case cases[] = {
-        {8190, 8190},  // fits with room
-        {8191, 8191},  // exactly the buffer less its NUL: whole
-        {8192, 8191},  // one byte too many: cut
-        {20000, 8191}, // far beyond
+        {8190, 8190},   // fits with room
+        {8191, 8191},   // exactly the buffer less its NUL: whole
+        {8192, 8191},   // one byte too many: cut
+        {20000, 8191},  // far beyond
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
@@ -65,7 +65,7 @@ TEST(UtilityTest, ReplaceCases) {
         {"abab", "ab", "xaby", "xabyxaby"},
         {"aaab", "ab", "ba", "baaa"},  // the new occurrence starts before the last one
         {"abcabc", "abc", "ab", "abab"},
-        {"ababcc", "abc", "", ""},     // nested: deletions cascade outwards
+        {"ababcc", "abc", "", ""},  // nested: deletions cascade outwards
         {"aaaaabbbbb", "ab", "", ""},
         {"xabcx", "abc", "abc", "xabcx"},
         {"caab", "ab", "b", "cb"},

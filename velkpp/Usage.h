@@ -44,7 +44,7 @@ class Usage {
         Values values_accept;  // accepted values, in listing order
         String value_default;  // empty: no default
         String value_type;
-        String description;    // "<type>" and "<values>" are filled on rendering
+        String description;  // "<type>" and "<values>" are filled on rendering
         bool has_value;
         bool has_setup;
         bool must_setup;

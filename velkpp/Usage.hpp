@@ -88,8 +88,8 @@ inline bool Usage::Option::chkSetup() const {
 
 inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> String {
     if (!detail) {
-        String s = has_value ? stringPrintf("-%c %s", opt, value_type.c_str())
-                             : stringPrintf("-%c", opt);
+        String s =
+            has_value ? stringPrintf("-%c %s", opt, value_type.c_str()) : stringPrintf("-%c", opt);
         if (!must_setup)
             s = stringPrintf("[%s]", s.c_str());
         return s;
@@ -194,9 +194,8 @@ inline bool Usage::addOption(unsigned char opt, const String &description) {
     return true;
 }
 
-inline bool Usage::addOption(unsigned char opt, const String &description,
-                             const String &value_type, const String &value_default,
-                             bool must_setup) {
+inline bool Usage::addOption(unsigned char opt, const String &description, const String &value_type,
+                             const String &value_default, bool must_setup) {
     if (opt == 0 || opt == '-' || options.count(opt))
         return false;
     options.emplace(opt, Option(description, value_type, value_default, must_setup));
@@ -225,8 +224,8 @@ inline size_t Usage::getProcArgsCount() const { return proc_arguments.size(); }
 
 inline auto Usage::getProcArg(size_t i) const -> String {
     if (i >= proc_arguments.size())
-        throw std::out_of_range(stringPrintf("Usage: operand %zu is not below %zu", i,
-                                             proc_arguments.size()));
+        throw std::out_of_range(
+            stringPrintf("Usage: operand %zu is not below %zu", i, proc_arguments.size()));
     return proc_arguments[i];
 }
 
@@ -273,11 +272,13 @@ inline bool Usage::setArguments(int argc, char **argv, String *error) {
         return fail(self + stringPrintf(": argv is null with argument count %d", argc));
     for (int i = 0; i < argc; ++i)
         if (argv[i] == nullptr)
-            return fail(self + stringPrintf(": argv[%d] is null, within argument count %d", i,
-                                            argc));
+            return fail(self +
+                        stringPrintf(": argv[%d] is null, within argument count %d", i, argc));
 
     const String prog = name.empty() ? String(argv[0]) : name;
-    auto quoted = [](unsigned char c) { return "'" + _printable(String(1, static_cast<char>(c))) + "'"; };
+    auto quoted = [](unsigned char c) {
+        return "'" + _printable(String(1, static_cast<char>(c))) + "'";
+    };
 
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {

@@ -21,8 +21,7 @@ inline std::string stringPrintf(const char *fmt, ...) __attribute__((format(prin
 /// An empty from returns str unchanged. When to contains from, the occurrences are
 /// replaced in one left-to-right pass, each search resuming after the inserted text.
 /// Cost: linear in the length of the text and of the result for a fixed from.
-inline std::string stringReplace(std::string str, const std::string &from,
-                                 const std::string &to);
+inline std::string stringReplace(std::string str, const std::string &from, const std::string &to);
 
 /// x * x, in T's own arithmetic.
 template <typename T>

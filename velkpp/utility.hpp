@@ -23,8 +23,7 @@ inline std::string stringPrintf(const char *fmt, ...) {
     return std::string(str);
 }
 
-inline std::string stringReplace(std::string str, const std::string &from,
-                                 const std::string &to) {
+inline std::string stringReplace(std::string str, const std::string &from, const std::string &to) {
     const size_t len = from.size();
     if (len == 0)
         return str;

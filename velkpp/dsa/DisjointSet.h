@@ -12,7 +12,9 @@ namespace velk {
 class DisjointSet {
     size_t n;
     mutable std::vector<size_t> father;  // father[i] == i: i is a root
-    std::vector<size_t> depth;           // read for roots only: bound on tree levels
+    // Read for roots only: a bound on tree levels. A root of depth d heads at least
+    // 2^(d-1) elements, so a depth never exceeds 64 and one byte holds it.
+    std::vector<unsigned char> depth;
 
     inline size_t _root(size_t now) const;
     inline size_t _merge(size_t a, size_t b);

@@ -14,12 +14,16 @@ namespace velk {
 inline size_t DisjointSet::_root(size_t now) const {
     // Two passes instead of recursion: find the root, then point every element of
     // the path straight at it (the same links a recursive compression leaves).
-    size_t r = now;
-    while (father[r] != r)
-        r = father[r];
-    while (father[now] != r) {
-        const size_t next = father[now];
-        father[now] = r;
+    size_t *const f = father.data();
+    size_t r = f[now];
+    if (f[r] == r)
+        return r;  // a root or a child of one: nothing to compress
+    do
+        r = f[r];
+    while (f[r] != r);
+    while (f[now] != r) {
+        const size_t next = f[now];
+        f[now] = r;
         now = next;
     }
     return r;
@@ -30,13 +34,14 @@ inline size_t DisjointSet::_merge(size_t a, size_t b) {
     b = _root(b);
     if (a == b)
         return a;
-    if (depth[a] > depth[b]) {
+    unsigned char *const d = depth.data();
+    if (d[a] > d[b]) {
         father[b] = a;
         return a;
     }
     father[a] = b;
-    if (depth[a] == depth[b])
-        ++depth[b];
+    if (d[a] == d[b])
+        ++d[b];
     return b;
 }
 

@@ -13,10 +13,12 @@ namespace velk {
 template <typename Element>
 class MergeableHeap {
     struct Node {
+        // The fields a meld reads at every step come first, so that they share a
+        // cache line more often.
         Element value;
-        Node *l_child;
         Node *r_child;
         size_t weight;  // nodes in this subtree; l_child's is never below r_child's
+        Node *l_child;
 
         inline explicit Node(const Element &_value);
     };

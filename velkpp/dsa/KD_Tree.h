@@ -117,7 +117,7 @@ private:
     /// Builds the subtree over positions beg .. end-1 into `into`; returns its index.
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
-    inline size_t build(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into);
+    inline size_t _buildRange(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into);
     /// Partitions positions beg .. end-1 along cmp at a sampled median, split; returns
     /// s such that no coordinate before s exceeds split and none from s on is below it.
     template <size_t D>
@@ -130,7 +130,7 @@ private:
     inline void _swapPoints(size_t a, size_t b);
     /// Squared distance of the point at position pos to point.
     template <size_t D>
-    inline double distance2(size_t pos, const Key *point) const;
+    inline double _distance2(size_t pos, const Key *point) const;
     /// Feeds best with every answer that can be among the best.
     template <size_t D, typename Best>
     inline void _nearest(const Keys &point, Best &best) const;

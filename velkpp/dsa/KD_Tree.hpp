@@ -16,13 +16,12 @@
 namespace velk {
 
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::Sorter::Sorter(const std::vector<Key> &_keys,
-                                                 size_t _dimension, size_t _cmp)
+inline KD_Tree<Keys, Key, Value>::Sorter::Sorter(const std::vector<Key> &_keys, size_t _dimension,
+                                                 size_t _cmp)
     : keys(_keys), dimension(_dimension), cmp(_cmp) {}
 
 template <typename Keys, typename Key, typename Value>
-inline bool KD_Tree<Keys, Key, Value>::Sorter::operator()(const size_t &a,
-                                                          const size_t &b) const {
+inline bool KD_Tree<Keys, Key, Value>::Sorter::operator()(const size_t &a, const size_t &b) const {
     return keys[a * dimension + cmp] < keys[b * dimension + cmp];
 }
 
@@ -116,7 +115,8 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
                                                  static_cast<size_t>(key.size()), dimension));
     for (size_t c = 0; c < dimension; ++c)
         if (key[c] != key[c])
-            throw std::invalid_argument(stringPrintf("KD_Tree: coordinate %zu of the key is NaN", c));
+            throw std::invalid_argument(
+                stringPrintf("KD_Tree: coordinate %zu of the key is NaN", c));
     if constexpr (std::is_floating_point_v<Value>)
         if (value != value)
             throw std::invalid_argument("KD_Tree: value is NaN");
@@ -217,11 +217,21 @@ template <typename Keys, typename Key, typename Value>
 template <typename F>
 inline void KD_Tree<Keys, Key, Value>::_dispatch(F &&f) const {
     switch (dimension) {
-    case 1: f(std::integral_constant<size_t, 1>()); break;
-    case 2: f(std::integral_constant<size_t, 2>()); break;
-    case 3: f(std::integral_constant<size_t, 3>()); break;
-    case 4: f(std::integral_constant<size_t, 4>()); break;
-    default: f(std::integral_constant<size_t, 0>()); break;
+    case 1:
+        f(std::integral_constant<size_t, 1>());
+        break;
+    case 2:
+        f(std::integral_constant<size_t, 2>());
+        break;
+    case 3:
+        f(std::integral_constant<size_t, 3>());
+        break;
+    case 4:
+        f(std::integral_constant<size_t, 4>());
+        break;
+    default:
+        f(std::integral_constant<size_t, 0>());
+        break;
     }
 }
 
@@ -261,13 +271,13 @@ inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) {
             if (hi[c] < x)
                 hi[c] = x;
         }
-    build<D>(0, n, lo, hi, into);
+    _buildRange<D>(0, n, lo, hi, into);
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline size_t KD_Tree<Keys, Key, Value>::build(size_t beg, size_t end, Key *lo, Key *hi,
-                                               Nodes &into) {
+inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *lo, Key *hi,
+                                                     Nodes &into) {
     const size_t d = D ? D : dimension;
     const size_t index = into.size();
     into.push_back(Node{beg, end, NIL, NIL, 0, Key(), Key()});
@@ -302,10 +312,10 @@ inline size_t KD_Tree<Keys, Key, Value>::build(size_t beg, size_t end, Key *lo, 
     into[index].highMin = highMin;
     const Key oldLo = lo[cmp], oldHi = hi[cmp];
     hi[cmp] = lowMax;
-    const size_t left = build<D>(beg, mid, lo, hi, into);
+    const size_t left = _buildRange<D>(beg, mid, lo, hi, into);
     hi[cmp] = oldHi;
     lo[cmp] = highMin;
-    const size_t right = build<D>(mid, end, lo, hi, into);
+    const size_t right = _buildRange<D>(mid, end, lo, hi, into);
     lo[cmp] = oldLo;
     into[index].lChild = static_cast<ssize_t>(left);
     into[index].rChild = static_cast<ssize_t>(right);
@@ -315,7 +325,7 @@ inline size_t KD_Tree<Keys, Key, Value>::build(size_t beg, size_t end, Key *lo, 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
 inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size_t cmp,
-                                                   Key &split) {
+                                                    Key &split) {
     const size_t d = D ? D : dimension;
     const Key *k = keys.data() + cmp;
     auto at = [&](size_t p) -> const Key & { return k[p * d]; };
@@ -437,7 +447,7 @@ inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) {
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline double KD_Tree<Keys, Key, Value>::distance2(size_t pos, const Key *point) const {
+inline double KD_Tree<Keys, Key, Value>::_distance2(size_t pos, const Key *point) const {
     const size_t d = D ? D : dimension;
     const Key *key = keys.data() + pos * d;
     double sum = 0.0;
@@ -478,7 +488,7 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
     const Node &node = nodes[index];
     if (node.lChild == NIL) {
         for (size_t p = node.beg; p < node.end; ++p) {
-            const double dist2 = distance2<D>(p, point);
+            const double dist2 = _distance2<D>(p, point);
             if (dist2 <= best.limit)
                 best.offer(dist2, &values[p]);
         }
@@ -501,8 +511,7 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
     for (size_t c = 0; c < d; ++c)
         dist2_s += dist2_v[c];
     if (dist2_s <= best.limit)
-        _search<D>(static_cast<size_t>(lowFirst ? node.rChild : node.lChild), point, dist2_v,
-                   best);
+        _search<D>(static_cast<size_t>(lowFirst ? node.rChild : node.lChild), point, dist2_v, best);
     dist2_v[cmp] = old;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Heaps.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -12,7 +13,7 @@ namespace velk {
 
 template <typename Element>
 inline MergeableHeap<Element>::Node::Node(const Element &_value)
-    : value(_value), l_child(nullptr), r_child(nullptr), weight(1) {}
+    : value(_value), r_child(nullptr), weight(1), l_child(nullptr) {}
 
 template <typename Element>
 inline void MergeableHeap<Element>::_clear(Node *_node) noexcept {
@@ -70,32 +71,49 @@ inline auto MergeableHeap<Element>::_dup(const Node *_node) -> Node * {
 
 template <typename Element>
 inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * {
-    if (_left == nullptr)
-        return _right;
-    if (_right == nullptr)
-        return _left;
-    if (_left->value < _right->value)
-        std::swap(_left, _right);
-    // Descends right paths only: no deeper than log2 of the two sizes together.
-    _left->r_child = _merge(_left->r_child, _right);
-    const size_t lw = _left->l_child != nullptr ? _left->l_child->weight : 0;
-    const size_t rw = _left->r_child != nullptr ? _left->r_child->weight : 0;
-    if (lw < rw)
-        std::swap(_left->l_child, _left->r_child);
-    _left->weight = lw + rw + 1;
-    return _left;
+    // One pass down the right paths, with no recursion and no stack. The weight of a
+    // meld is the sum of its inputs' weights, so at each winner both its new weight
+    // and the weight of its melded right side are known before descending: the
+    // leftist exchange is decided on the way down, exactly as the recursive meld
+    // decides it on the way back up. The winner's old right subtree stays the first
+    // argument of the next step, so ties are kept the same way. The comparison stays
+    // a branch: a predicted branch lets the next node's load start early.
+    Node *result = nullptr;
+    Node **slot = &result;
+    while (_left != nullptr && _right != nullptr) {
+        if (_left->value < _right->value)
+            std::swap(_left, _right);
+        Node *const rest = _left->r_child;
+        const size_t restw = rest != nullptr ? rest->weight : 0;
+        // The left weight follows from the node's own: no visit to the left child.
+        const size_t lw = _left->weight - 1 - restw;
+        const size_t rw = restw + _right->weight;
+        _left->weight = lw + rw + 1;
+        *slot = _left;
+        // The exchange is computed, not branched on: no load waits for it, and on
+        // random data it is close to a coin flip. The melded side goes to the left
+        // slot on an exchange, the old left child to the right; without one, the
+        // right slot is filled below, so its value in between does not matter.
+        const uintptr_t mask = uintptr_t(0) - uintptr_t(lw < rw);
+        const uintptr_t lc = reinterpret_cast<uintptr_t>(_left->l_child);
+        const uintptr_t ls = reinterpret_cast<uintptr_t>(&_left->l_child);
+        const uintptr_t rs = reinterpret_cast<uintptr_t>(&_left->r_child);
+        _left->r_child = reinterpret_cast<Node *>(lc & mask);
+        slot = reinterpret_cast<Node **>((ls & mask) | (rs & ~mask));
+        _left = rest;
+    }
+    *slot = _left != nullptr ? _left : _right;
+    return result;
 }
 
 template <typename Element>
 inline MergeableHeap<Element>::MergeableHeap() : root(nullptr) {}
 
 template <typename Element>
-inline MergeableHeap<Element>::MergeableHeap(const MergeableHeap &other)
-    : root(_dup(other.root)) {}
+inline MergeableHeap<Element>::MergeableHeap(const MergeableHeap &other) : root(_dup(other.root)) {}
 
 template <typename Element>
-inline MergeableHeap<Element>::MergeableHeap(MergeableHeap &&other) noexcept
-    : root(other.root) {
+inline MergeableHeap<Element>::MergeableHeap(MergeableHeap &&other) noexcept : root(other.root) {
     other.root = nullptr;
 }
 
@@ -106,6 +124,8 @@ inline MergeableHeap<Element>::~MergeableHeap() {
 
 template <typename Element>
 inline auto MergeableHeap<Element>::operator=(const MergeableHeap &other) -> MergeableHeap & {
+    if (&other == this)
+        return *this;
     Node *const copy = _dup(other.root);  // may throw: nothing has changed yet
     _clear(root);
     root = copy;
@@ -157,10 +177,9 @@ template <typename Element>
 inline void MergeableHeap<Element>::pop() {
     if (root == nullptr)
         throw std::out_of_range("MergeableHeap: pop of an empty heap");
-    Node *const l = root->l_child;
-    Node *const r = root->r_child;
-    delete root;
-    root = _merge(l, r);
+    Node *const old = root;
+    root = _merge(old->l_child, old->r_child);
+    delete old;  // after the meld: its loads need not wait for the release
 }
 
 template <typename Element>

@@ -1,0 +1,169 @@
+// Disjoint set against Boost's disjoint_sets and a plain union by size with path
+// halving: n random unions, then n random lookups, over n elements.
+#include <velkpp/dsa/DisjointSet.hpp>
+
+#include <benchmark/benchmark.h>
+#include <boost/pending/disjoint_sets.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct Work {
+    std::vector<size_t> a, b, look;
+};
+
+const Work &work(size_t n) {
+    static std::unordered_map<size_t, Work> cache;
+    Work &w = cache[n];
+    if (w.a.empty()) {
+        std::mt19937_64 rng(n);
+        std::uniform_int_distribution<size_t> pick(0, n - 1);
+        for (size_t i = 0; i < n; ++i) {
+            w.a.push_back(pick(rng));
+            w.b.push_back(pick(rng));
+            w.look.push_back(pick(rng));
+        }
+    }
+    return w;
+}
+
+// Union by size with path halving, as plainly as it is usually written.
+struct Halving {
+    std::vector<size_t> parent, size;
+    explicit Halving(size_t n) : parent(n), size(n, 1) {
+        for (size_t i = 0; i < n; ++i)
+            parent[i] = i;
+    }
+    size_t find(size_t x) {
+        while (parent[x] != x) {
+            parent[x] = parent[parent[x]];
+            x = parent[x];
+        }
+        return x;
+    }
+    size_t unite(size_t x, size_t y) {
+        x = find(x);
+        y = find(y);
+        if (x == y)
+            return x;
+        if (size[x] < size[y])
+            std::swap(x, y);
+        parent[y] = x;
+        size[x] += size[y];
+        return x;
+    }
+};
+
+struct Boost {
+    std::vector<size_t> rank, parent;
+    boost::disjoint_sets<size_t *, size_t *> sets;
+    explicit Boost(size_t n) : rank(n), parent(n), sets(rank.data(), parent.data()) {
+        for (size_t i = 0; i < n; ++i)
+            sets.make_set(i);
+    }
+};
+
+// Each group renamed by its smallest element: equal for equal partitions.
+template <typename Find>
+std::vector<size_t> canonical(size_t n, Find find) {
+    std::vector<size_t> first(n, size_t(-1)), out(n);
+    for (size_t i = 0; i < n; ++i) {
+        size_t &f = first[find(i)];
+        if (f == size_t(-1))
+            f = i;
+        out[i] = f;
+    }
+    return out;
+}
+
+template <typename Find>
+void checkOnce(size_t n, Find find) {
+    static std::unordered_map<size_t, std::vector<size_t>> want;
+    std::vector<size_t> got = canonical(n, find);
+    auto it = want.find(n);
+    if (it == want.end())
+        want.emplace(n, std::move(got));
+    else if (it->second != got) {
+        std::fprintf(stderr, "disjoint set: partitions differ at n = %zu\n", n);
+        std::exit(1);
+    }
+}
+
+void BM_UnionFind_velkpp(benchmark::State &state) {
+    const size_t n = size_t(state.range(0));
+    const Work &w = work(n);
+    bool checked = false;
+    for (auto _ : state) {
+        velk::DisjointSet d(n);
+        for (size_t i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(d.merge(w.a[i], w.b[i]));
+        size_t sum = 0;
+        for (size_t x : w.look)
+            sum += d.root(x);
+        benchmark::DoNotOptimize(sum);
+        if (!checked) {
+            state.PauseTiming();
+            checkOnce(n, [&](size_t x) { return d.root(x); });
+            checked = true;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(2 * n));
+}
+
+void BM_UnionFind_boost_dsets(benchmark::State &state) {
+    const size_t n = size_t(state.range(0));
+    const Work &w = work(n);
+    bool checked = false;
+    for (auto _ : state) {
+        Boost d(n);
+        for (size_t i = 0; i < n; ++i)
+            d.sets.union_set(w.a[i], w.b[i]);
+        size_t sum = 0;
+        for (size_t x : w.look)
+            sum += d.sets.find_set(x);
+        benchmark::DoNotOptimize(sum);
+        if (!checked) {
+            state.PauseTiming();
+            checkOnce(n, [&](size_t x) { return d.sets.find_set(x); });
+            checked = true;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(2 * n));
+}
+
+void BM_UnionFind_halving(benchmark::State &state) {
+    const size_t n = size_t(state.range(0));
+    const Work &w = work(n);
+    bool checked = false;
+    for (auto _ : state) {
+        Halving d(n);
+        for (size_t i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(d.unite(w.a[i], w.b[i]));
+        size_t sum = 0;
+        for (size_t x : w.look)
+            sum += d.find(x);
+        benchmark::DoNotOptimize(sum);
+        if (!checked) {
+            state.PauseTiming();
+            checkOnce(n, [&](size_t x) { return d.find(x); });
+            checked = true;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(2 * n));
+}
+
+}  // namespace
+
+BENCHMARK(BM_UnionFind_velkpp)->RangeMultiplier(10)->Range(10000, 1000000);
+BENCHMARK(BM_UnionFind_boost_dsets)->RangeMultiplier(10)->Range(10000, 1000000);
+BENCHMARK(BM_UnionFind_halving)->RangeMultiplier(10)->Range(10000, 1000000);
+
+BENCHMARK_MAIN();

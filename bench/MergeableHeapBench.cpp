@@ -1,0 +1,155 @@
+// Mergeable heap against Boost's pairing, skew and Fibonacci heaps and
+// std::priority_queue (which melds by moving element by element), on doubles:
+// push random / pop all, push ascending / pop all, and 64 heaps melded into one
+// then drained.
+#include <velkpp/dsa/MergeableHeap.hpp>
+
+#include <benchmark/benchmark.h>
+#include <boost/heap/fibonacci_heap.hpp>
+#include <boost/heap/pairing_heap.hpp>
+#include <boost/heap/skew_heap.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <queue>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using Velk = velk::MergeableHeap<double>;
+using Pairing = boost::heap::pairing_heap<double>;
+using Skew = boost::heap::skew_heap<double>;
+using Fibonacci = boost::heap::fibonacci_heap<double>;
+using StdPq = std::priority_queue<double>;
+
+const std::vector<double> &randomValues(size_t n) {
+    static std::unordered_map<size_t, std::vector<double>> cache;
+    std::vector<double> &v = cache[n];
+    if (v.empty()) {
+        std::mt19937_64 rng(n);
+        std::uniform_real_distribution<double> u(-1e6, 1e6);
+        for (size_t i = 0; i < n; ++i)
+            v.push_back(u(rng));
+    }
+    return v;
+}
+
+const std::vector<double> &ascendingValues(size_t n) {
+    static std::unordered_map<size_t, std::vector<double>> cache;
+    std::vector<double> &v = cache[n];
+    for (size_t i = v.size(); i < n; ++i)
+        v.push_back(double(i));
+    return v;
+}
+
+template <typename H>
+void meldInto(H &into, H &from) {
+    into.merge(from);
+}
+template <>
+void meldInto(Velk &into, Velk &from) {
+    into.merge(&from);
+}
+template <>
+void meldInto(StdPq &into, StdPq &from) {
+    for (; !from.empty(); from.pop())
+        into.push(from.top());
+}
+
+template <typename H>
+void drainInto(H &h, std::vector<double> &out) {
+    size_t i = 0;
+    for (; !h.empty(); h.pop())
+        out[i++] = h.top();
+}
+
+// Same pop order, bit for bit, as a sorted copy.
+void check(const std::vector<double> &in, const std::vector<double> &out, const char *what) {
+    std::vector<double> want(in);
+    std::sort(want.begin(), want.end(), std::greater<double>());
+    if (want.size() != out.size() ||
+        std::memcmp(want.data(), out.data(), want.size() * sizeof(double)) != 0) {
+        std::fprintf(stderr, "%s: pop order differs\n", what);
+        std::exit(1);
+    }
+}
+
+template <typename H>
+void pushPopAll(benchmark::State &state, const std::vector<double> &(*values)(size_t)) {
+    const size_t n = size_t(state.range(0));
+    const std::vector<double> &in = values(n);
+    std::vector<double> out(n);
+    for (auto _ : state) {
+        H h;
+        for (size_t i = 0; i < n; ++i)
+            h.push(in[i]);
+        drainInto(h, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    check(std::vector<double>(in.begin(), in.begin() + long(n)), out, __PRETTY_FUNCTION__);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+template <typename H>
+void BM_PushRandomPopAll(benchmark::State &state) {
+    pushPopAll<H>(state, randomValues);
+}
+
+template <typename H>
+void BM_PushAscendingPopAll(benchmark::State &state) {
+    pushPopAll<H>(state, ascendingValues);
+}
+
+template <typename H>
+void BM_MeldThenDrain(benchmark::State &state) {
+    const size_t n = size_t(state.range(0));
+    const size_t parts = 64;
+    const std::vector<double> &in = randomValues(n);
+    std::vector<double> out(n);
+    for (auto _ : state) {
+        std::vector<H> heaps(parts);
+        for (size_t i = 0; i < n; ++i)
+            heaps[i % parts].push(in[i]);
+        for (size_t k = 1; k < parts; ++k)
+            meldInto(heaps[0], heaps[k]);
+        drainInto(heaps[0], out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    check(in, out, __PRETTY_FUNCTION__);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+#define VELKPP_HEAP_BENCH(workload)                                                                \
+    BENCHMARK_TEMPLATE(BM_##workload, Velk)                                                        \
+        ->Name("BM_" #workload "_velkpp")                                                          \
+        ->RangeMultiplier(10)                                                                      \
+        ->Range(10000, 1000000);                                                                   \
+    BENCHMARK_TEMPLATE(BM_##workload, Pairing)                                                     \
+        ->Name("BM_" #workload "_boost_pairing")                                                   \
+        ->RangeMultiplier(10)                                                                      \
+        ->Range(10000, 1000000);                                                                   \
+    BENCHMARK_TEMPLATE(BM_##workload, Skew)                                                        \
+        ->Name("BM_" #workload "_boost_skew")                                                      \
+        ->RangeMultiplier(10)                                                                      \
+        ->Range(10000, 1000000);                                                                   \
+    BENCHMARK_TEMPLATE(BM_##workload, Fibonacci)                                                   \
+        ->Name("BM_" #workload "_boost_fibonacci")                                                 \
+        ->RangeMultiplier(10)                                                                      \
+        ->Range(10000, 1000000);                                                                   \
+    BENCHMARK_TEMPLATE(BM_##workload, StdPq)                                                       \
+        ->Name("BM_" #workload "_std_pq")                                                          \
+        ->RangeMultiplier(10)                                                                      \
+        ->Range(10000, 1000000)
+
+VELKPP_HEAP_BENCH(PushRandomPopAll);
+VELKPP_HEAP_BENCH(PushAscendingPopAll);
+VELKPP_HEAP_BENCH(MeldThenDrain);
+
+}  // namespace
+
+BENCHMARK_MAIN();
