@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,15 @@ TEST(MergeableHeapStress, TenMillionAscendingCopiedAndReleased) {
     velk::MergeableHeap<double> assigned;
     assigned = *copy;
     EXPECT_EQ(assigned.size(), count - 3);
+    // Moves hand the whole chain over: the source ends empty, nothing is copied.
+    velk::MergeableHeap<double> moved(std::move(assigned));
+    EXPECT_EQ(assigned.size(), 0u);
+    assigned = std::move(moved);
+    assigned.moveTo(&moved);
+    EXPECT_EQ(assigned.size(), 0u);
+    ASSERT_EQ(moved.size(), count - 3);
+    EXPECT_EQ(moved.top(), double(count - 3));
+    moved.moveTo(&assigned);
     copy->clear();
     EXPECT_EQ(copy->size(), 0u);
     copy->push(1.0);

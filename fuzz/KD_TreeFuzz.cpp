@@ -1,0 +1,213 @@
+// fuzz/KD_TreeFuzz.cpp - fuzzed points (a small integer grid for ties, or raw doubles),
+// inserts between queries, dimensions 1 to 5 and k from below 1 to past n, against brute
+// force: every answer list must equal the sorted list of all points. Short keys, NaNs, a
+// bad k and a dimension of 0 must throw the named errors and leave the tree as it was.
+#include "FuzzInput.h"
+
+#include <velkpp/dsa/KD_Tree.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+typedef std::vector<double> Keys;
+typedef velk::KD_Tree<Keys, double, double> Tree;
+
+struct Point {
+    Keys key;
+    double value;
+};
+
+// The answer ordering written out: squared distance summed in ascending coordinate
+// order, then value. False when a distance is NaN (inf - inf): no ordering exists.
+bool bruteForce(const std::vector<Point> &points, const Keys &q, size_t dim,
+                std::vector<double> &out) {
+    std::vector<std::pair<double, double>> all;
+    for (const Point &p : points) {
+        double d = 0;
+        for (size_t c = 0; c < dim; ++c)
+            d += velk::squ(p.key[c] - q[c]);
+        if (std::isnan(d))
+            return false;
+        all.emplace_back(d, p.value);
+    }
+    std::sort(all.begin(), all.end());
+    out.clear();
+    for (const auto &a : all)
+        out.push_back(a.second);
+    return true;
+}
+
+template <typename Exception, typename F>
+bool throws(F &&f) {
+    try {
+        f();
+    } catch (const Exception &) {
+        return true;
+    } catch (const std::exception &) {
+        return false;  // another error than the one named
+    }
+    return false;
+}
+
+std::string show(const Keys &k) {
+    std::string s = "(";
+    for (double x : k)
+        s += std::to_string(x) + " ";
+    return s + ")";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    velkfuzz::FuzzInput in(data, size);
+    const uint8_t mode = in.byte();
+    const bool grid = (mode & 1) == 0;
+    size_t dim = 1 + in.below(5);
+    Tree tree(dim);
+    std::vector<Point> points;
+
+    auto coordinate = [&]() -> double {
+        if (grid)
+            return static_cast<double>(in.between(-2, 2));
+        return in.rawDouble();
+    };
+    auto value = [&]() -> double {
+        if (grid || in.flag())
+            return static_cast<double>(in.between(0, 3));
+        return in.rawDouble();
+    };
+    // Mostly well-formed; sometimes short, sometimes with a NaN coordinate.
+    auto key = [&](bool &bad) {
+        const uint8_t shape = in.byte();
+        Keys k;
+        const size_t len = shape < 16 ? in.below(dim) : dim + (shape < 32 ? in.below(3) : 0);
+        for (size_t c = 0; c < len; ++c)
+            k.push_back(coordinate());
+        if (shape >= 16 && shape < 24)
+            k[in.below(dim)] = std::nan("");
+        bad = k.size() < dim;
+        for (size_t c = 0; c < dim && c < k.size(); ++c)
+            bad = bad || std::isnan(k[c]);
+        return k;
+    };
+    auto checkQuery = [&](const Keys &q, int k) {
+        std::vector<double> want;
+        const bool ordered = bruteForce(points, q, dim, want);
+        const Tree &ctree = tree;
+        const std::vector<double> got = ctree.rangeQuery(q, k);
+        const double one = ctree.query(q, k);
+        const size_t count = std::min(points.size(), static_cast<size_t>(k));
+        FUZZ_CHECK(got.size() == count, "rangeQuery size " + std::to_string(got.size()));
+        FUZZ_CHECK(one == got.back() || (std::isnan(one) && std::isnan(got.back())),
+                   "query() is not rangeQuery().back()");
+        if (!ordered)
+            return;
+        want.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            FUZZ_CHECK(got[i] == want[i] || (std::isnan(got[i]) && std::isnan(want[i])),
+                       "answer " + std::to_string(i) + " of " + std::to_string(count) + " at " +
+                           show(q) + " in dimension " + std::to_string(dim) + ": got " +
+                           std::to_string(got[i]) + ", want " + std::to_string(want[i]) + " over " +
+                           std::to_string(points.size()) + " points");
+    };
+
+    // A tree of dimension 0 refuses everything until reset.
+    if (mode & 2) {
+        Tree none;
+        FUZZ_CHECK(throws<std::logic_error>([&] { none.insert(Keys(dim, 0.0), 1.0); }),
+                   "insert on dimension 0");
+        FUZZ_CHECK(throws<std::logic_error>([&] { none.query(Keys(dim, 0.0), 1); }),
+                   "query on dimension 0");
+        none.reset(dim);
+        none.insert(Keys(dim, 0.0), 5.0);
+        FUZZ_CHECK(none.query(Keys(dim, 1.0), 1) == 5.0, "after reset");
+    }
+
+    size_t steps = 0;
+    while (!in.empty() && ++steps < 3000) {
+        const uint8_t op = in.byte();
+        switch (op % 10) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {  // insert a run of points
+            const size_t run = 1 + (op >> 4);
+            // Past a few hundred points the shapes repeat; the checks only get slower.
+            for (size_t r = 0; r < run && !in.empty() && points.size() < 400; ++r) {
+                bool bad = false;
+                Keys k = key(bad);
+                const double v = value();
+                if (bad || std::isnan(v)) {
+                    FUZZ_CHECK(throws<std::invalid_argument>([&] { tree.insert(k, v); }),
+                               "a bad point was accepted: " + show(k));
+                } else {
+                    tree.insert(k, v);
+                    k.resize(dim);
+                    points.push_back({k, v});
+                    // The tree keeps its own copy of the key.
+                    std::fill(k.begin(), k.end(), 1e9);
+                }
+            }
+            break;
+        }
+        case 4:
+        case 5:
+        case 6:
+        case 7: {
+            bool bad = false;
+            const Keys q = key(bad);
+            const int k =
+                static_cast<int>(in.between(-1, static_cast<long long>(points.size()) + 3));
+            if (bad || k < 1) {
+                // With no point either error may be named first.
+                FUZZ_CHECK(
+                    throws<std::invalid_argument>([&] { tree.query(q, k); }) ||
+                        (points.empty() && throws<std::out_of_range>([&] { tree.query(q, k); })),
+                    "a bad query was accepted: " + show(q) + " k " + std::to_string(k));
+                FUZZ_CHECK(throws<std::invalid_argument>([&] { tree.rangeQuery(q, k); }) ||
+                               (points.empty() &&
+                                throws<std::out_of_range>([&] { tree.rangeQuery(q, k); })),
+                           "a bad rangeQuery was accepted");
+            } else if (points.empty()) {
+                FUZZ_CHECK(throws<std::out_of_range>([&] { tree.query(q, k); }),
+                           "query on an empty tree");
+                FUZZ_CHECK(throws<std::out_of_range>([&] { tree.rangeQuery(q, k); }),
+                           "rangeQuery on an empty tree");
+            } else {
+                checkQuery(q, k);
+            }
+            break;
+        }
+        case 8:
+            if (op & 0x10) {
+                tree.build();
+            } else if (op & 0x20) {
+                tree.clear();
+                points.clear();
+            } else {
+                const size_t d = in.below(6);
+                if (d == 0) {
+                    FUZZ_CHECK(throws<std::invalid_argument>([&] { tree.reset(0); }), "reset(0)");
+                } else {
+                    tree.reset(d);
+                    dim = d;
+                    points.clear();
+                }
+            }
+            break;
+        case 9:  // a query at every stored point, k past n
+            for (size_t i = 0; i < points.size() && i < 8; ++i)
+                checkQuery(points[i].key, static_cast<int>(points.size()) + 1);
+            break;
+        }
+    }
+    if (!points.empty())
+        checkQuery(Keys(dim, 0.0), static_cast<int>(points.size()));
+    return 0;
+}
