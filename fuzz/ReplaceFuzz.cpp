@@ -57,13 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const std::string got = velk::stringReplace(str, from, to);
         FUZZ_CHECK(got == onePass(str, from, to), detail(got));
     } else {
-        // Only where the loop ends: elsewhere (str "aab", from "ab", to "bbaa" grows
-        // forever) the promised result does not exist.
         std::string want = str;
         if (restartLoop(want, from, to)) {
             const std::string got = velk::stringReplace(str, from, to);
             FUZZ_CHECK(got == want, detail(got) + " want=" + velkfuzz::show(want));
         }
+        // Elsewhere the loop may still end later ('a'^k 'b' with 'ab' -> 'bba') or grow
+        // forever ('aab' with 'ab' -> 'bbaa') until the growth limit throws; reaching that
+        // limit takes far longer than one fuzz input should, so the unit tests cover it.
     }
     return 0;
 }

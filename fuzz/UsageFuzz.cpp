@@ -163,7 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
 
-    const std::string rendered = usage.getUsage();
+    std::string rendered;
+    try {
+        rendered = usage.getUsage();
+    } catch (const std::length_error &) {
+        // A description whose "<type>" fill grows without end: reported, never a hang.
+        FUZZ_CHECK(throws<std::length_error>([&] { velk::Usage(usage).getUsage(); }),
+                   "a copy renders where the original could not");
+        return 0;
+    }
     FUZZ_CHECK(usage.getUsage() == rendered, "rendering changed when repeated");
     FUZZ_CHECK(velk::Usage(usage).getUsage() == rendered, "a copy renders differently");
 

@@ -185,6 +185,13 @@ TEST(UsageTest, FillsEveryMarker) {
     }
 }
 
+TEST(UsageTest, MarkerFillThatNeverEndsThrows) {
+    // Each fill of "<type>" forms a new "<type>" further on, longer every time.
+    velk::Usage u("p");
+    ASSERT_TRUE(u.addOption('t', "<ty<type>", "pe>pe><ty<ty", "", false));
+    EXPECT_THROW(u.getUsage(), std::length_error);
+}
+
 TEST(UsageTest, WritesPercentSignsAndParagraphsLiterally) {
     velk::Usage u("a%sb%%");
     u.addUsageBegin("100% %d\nnext line");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -110,6 +111,34 @@ TEST(UtilityTest, ReplaceIsLinearOnCascades) {
     const std::string in = std::string(half, 'a') + std::string(half, 'b');
     EXPECT_EQ(velk::stringReplace(in, "ab", ""), "");
     EXPECT_EQ(velk::stringReplace(std::string(half, 'a') + "b", "ab", "b"), "b");
+}
+
+TEST(UtilityTest, ReplaceThatGrowsWithoutEndThrows) {
+    struct Case {
+        const char *in, *from, *to;
+    };
+    // Each replacement leaves a new occurrence further on and the text only grows.
+    const Case cases[] = {
+        {"aab", "ab", "bbaa"},
+        {"abb", "ab", "bbaa"},
+        {"baa", "ba", "aabb"},
+        {"bba", "ba", "aabb"},
+        {"<ty<type>", "<type>", "pe>pe><ty<ty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " / " + c.from + " -> " + c.to);
+        EXPECT_THROW(velk::stringReplace(c.in, c.from, c.to), std::length_error);
+    }
+}
+
+TEST(UtilityTest, ReplaceThatGrowsAndEndsIsKept) {
+    // 'a'^k 'b' with 'ab' -> 'bba' ends as 'b'^(2^k) 'a'^k: large but finite.
+    const int k = 20;
+    const std::string want = std::string(size_t{1} << k, 'b') + std::string(k, 'a');
+    EXPECT_EQ(velk::stringReplace(std::string(k, 'a') + "b", "ab", "bba"), want);
+    // Many plain replacements in a long text stay within the limit.
+    const std::string many(1 << 20, 'x');
+    EXPECT_EQ(velk::stringReplace(many, "x", "yyyyyyyyyyyyyyyy").size(), size_t{16} << 20);
 }
 
 TEST(UtilityTest, SquAndPi) {

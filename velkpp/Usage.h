@@ -143,7 +143,8 @@ public:
 
     /// The usage text: heading with the summary forms, DESCRIPTION, the beginning
     /// paragraphs, each option's block in ascending order of its unsigned code, the
-    /// closing paragraphs.
+    /// closing paragraphs. Throws std::length_error, as stringReplace does, when
+    /// filling a description's markers would never end.
     inline String getUsage() const;
 
     /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any

@@ -2,6 +2,7 @@
 #ifndef VELKPP_UTILITY_H
 #define VELKPP_UTILITY_H
 
+#include <cstddef>
 #include <string>
 
 namespace velk {
@@ -20,6 +21,10 @@ inline std::string stringPrintf(const char *fmt, ...) __attribute__((format(prin
 /// a new occurrence is replaced too ('aab' with 'ab' -> 'b' gives 'b').
 /// An empty from returns str unchanged. When to contains from, the occurrences are
 /// replaced in one left-to-right pass, each search resuming after the inserted text.
+/// Some arguments make the text grow without end ('aab' with 'ab' -> 'bbaa'). So the
+/// text being rewritten may not pass 16 MiB or 16 times the size that one pass of
+/// replacements could reach (|str| + (|str| / |from| + 1) * |to|), whichever is more:
+/// a replacement that would pass that limit throws std::length_error.
 /// Cost: linear in the length of the text and of the result for a fixed from.
 inline std::string stringReplace(std::string str, const std::string &from, const std::string &to);
 

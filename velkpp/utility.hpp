@@ -4,9 +4,12 @@
 
 #include "utility.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace velk {
@@ -23,6 +26,22 @@ inline std::string stringPrintf(const char *fmt, ...) {
     return std::string(str);
 }
 
+namespace detail {
+
+// max(16 MiB, 16 * (n + (n / from + 1) * to)), saturating instead of wrapping.
+inline size_t replaceLimit(size_t n, size_t from, size_t to) {
+    const size_t most = std::numeric_limits<size_t>::max();
+    const size_t occurrences = n / from + 1;
+    if (to != 0 && occurrences > (most - n) / to)
+        return most;
+    const size_t onePass = n + occurrences * to;
+    if (onePass > most / 16)
+        return most;
+    return std::max<size_t>(size_t{1} << 24, 16 * onePass);
+}
+
+}  // namespace detail
+
 inline std::string stringReplace(std::string str, const std::string &from, const std::string &to) {
     const size_t len = from.size();
     if (len == 0)
@@ -38,6 +57,19 @@ inline std::string stringReplace(std::string str, const std::string &from, const
         out.append(str, p, std::string::npos);
         return out;
     }
+
+    // The text's length under the restart rule, and the limit on it.
+    size_t length = str.size();
+    const size_t limit = detail::replaceLimit(str.size(), len, to.size());
+    auto grow = [&] {
+        if (to.size() > len) {
+            length += to.size() - len;
+            if (length > limit)
+                throw std::length_error("velk::stringReplace: the text grows past " +
+                                        std::to_string(limit) +
+                                        " bytes; these replacements may never end");
+        }
+    };
 
     // Same result as searching again from the start after every replacement, in one
     // sweep. `out` is the settled prefix and holds no occurrence of `from`; what is left
@@ -59,6 +91,7 @@ inline std::string stringReplace(std::string str, const std::string &from, const
         if (c == last && out.size() >= len &&
             std::memcmp(out.data() + out.size() - len, from.data(), len) == 0) {
             out.resize(out.size() - len);
+            grow();
             if (!to.empty())
                 pending.push_back(0);
             clean = 0;
@@ -95,6 +128,7 @@ inline std::string stringReplace(std::string str, const std::string &from, const
             out.append(str, p, q - p);
         p = q + len;
         clean = 0;
+        grow();
         if (!to.empty())
             pending.push_back(0);
     }
