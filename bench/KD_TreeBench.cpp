@@ -2,46 +2,26 @@
 // nearest and the 10 nearest, over uniform random points in the unit cube.
 #include <velkpp/dsa/KD_Tree.hpp>
 
+#include "KdCloud.h"
+
 #include <benchmark/benchmark.h>
-#include <nanoflann.hpp>
 
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr size_t Dim = 3;
 constexpr size_t Queries = 10000;
 
 using Tree = velk::KD_Tree<std::vector<double>, double, double>;
 
-// Flat coordinates, point i at 3i .. 3i+2, read by nanoflann in place.
-struct Cloud {
-    std::vector<double> xyz;
-    size_t kdtree_get_point_count() const { return xyz.size() / Dim; }
-    double kdtree_get_pt(size_t i, size_t c) const { return xyz[i * Dim + c]; }
-    template <class Box>
-    bool kdtree_get_bbox(Box &) const {
-        return false;
-    }
-};
-
-using Flann = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Cloud>,
-                                                  Cloud, Dim, size_t>;
-
-Cloud randomCloud(size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    Cloud cloud;
-    cloud.xyz.resize(n * Dim);
-    for (double &x : cloud.xyz)
-        x = u(rng);
-    return cloud;
-}
+using kdbench::Cloud;
+using kdbench::Dim;
+using kdbench::Flann;
+using kdbench::randomCloud;
 
 const Cloud &points(size_t n) {
     static std::map<size_t, Cloud> cache;

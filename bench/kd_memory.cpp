@@ -3,7 +3,7 @@
 // markdown table.
 #include <velkpp/dsa/KD_Tree.hpp>
 
-#include <nanoflann.hpp>
+#include "KdCloud.h"
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -12,43 +12,23 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace {
 
-constexpr size_t Dim = 3;
 constexpr size_t N = 1000000;
 
-struct Cloud {
-    std::vector<double> xyz;
-    size_t kdtree_get_point_count() const { return xyz.size() / Dim; }
-    double kdtree_get_pt(size_t i, size_t c) const { return xyz[i * Dim + c]; }
-    template <class Box>
-    bool kdtree_get_bbox(Box &) const {
-        return false;
-    }
-};
-
-using Flann = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Cloud>,
-                                                  Cloud, Dim, size_t>;
-
-Cloud randomCloud() {
-    std::mt19937_64 rng(1);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    Cloud cloud;
-    cloud.xyz.resize(N * Dim);
-    for (double &x : cloud.xyz)
-        x = u(rng);
-    return cloud;
-}
+using kdbench::Cloud;
+using kdbench::Dim;
+using kdbench::Flann;
+using kdbench::randomCloud;
 
 volatile double sink;
 
-void pointsOnly() { sink = randomCloud().xyz[0]; }
+void pointsOnly() { sink = randomCloud(N, 1).xyz[0]; }
 
 void velkppTree() {
-    const Cloud cloud = randomCloud();
+    const Cloud cloud = randomCloud(N, 1);
     velk::KD_Tree<std::vector<double>, double, double> kd(Dim);
     std::vector<double> v(Dim);
     for (size_t i = 0; i < N; ++i) {
@@ -61,7 +41,7 @@ void velkppTree() {
 }
 
 void nanoflannTree() {
-    const Cloud cloud = randomCloud();
+    const Cloud cloud = randomCloud(N, 1);
     Flann flann(static_cast<int>(Dim), cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
     const double q[Dim] = {0.5, 0.5, 0.5};
     size_t idx;
@@ -73,7 +53,7 @@ void nanoflannTree() {
 // The plain layout: one node per point with its own key array, value and two links,
 // plus the build's d + 1 index orders (the build's ordered sets come on top of this).
 void plainLayout() {
-    const Cloud cloud = randomCloud();
+    const Cloud cloud = randomCloud(N, 1);
     struct Node {
         std::vector<double> key;
         double value;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace velkfuzz {
@@ -105,6 +106,19 @@ inline std::string show(const std::string &s) {
         }
     }
     return out + "\"";
+}
+
+/// Whether f throws Exception (and not some other error).
+template <typename Exception, typename F>
+bool throws(F &&f) {
+    try {
+        f();
+    } catch (const Exception &) {
+        return true;
+    } catch (const std::exception &) {
+        return false;  // another error than the one named
+    }
+    return false;
 }
 
 }  // namespace velkfuzz

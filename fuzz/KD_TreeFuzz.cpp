@@ -43,17 +43,7 @@ bool bruteForce(const std::vector<Point> &points, const Keys &q, size_t dim,
     return true;
 }
 
-template <typename Exception, typename F>
-bool throws(F &&f) {
-    try {
-        f();
-    } catch (const Exception &) {
-        return true;
-    } catch (const std::exception &) {
-        return false;  // another error than the one named
-    }
-    return false;
-}
+using velkfuzz::throws;
 
 std::string show(const Keys &k) {
     std::string s = "(";

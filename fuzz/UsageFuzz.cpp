@@ -78,17 +78,7 @@ struct Model {
     }
 };
 
-template <typename Exception, typename F>
-bool throws(F &&f) {
-    try {
-        f();
-    } catch (const Exception &) {
-        return true;
-    } catch (const std::exception &) {
-        return false;  // another error than the one named
-    }
-    return false;
-}
+using velkfuzz::throws;
 
 }  // namespace
 

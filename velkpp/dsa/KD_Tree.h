@@ -126,6 +126,11 @@ private:
     /// along cmp would put there, with no greater one before and no smaller one after.
     template <size_t D>
     inline void _select(size_t beg, size_t end, size_t mid, size_t cmp);
+    /// Hoare's scans along cmp from i and j towards each other around pivot, swapping
+    /// points; the scans must meet a coordinate not below / not above pivot. Afterwards
+    /// i >= j, no coordinate before i exceeds pivot and none after j is below it.
+    template <size_t D>
+    inline void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j);
     template <size_t D>
     inline void _swapPoints(size_t a, size_t b);
     /// Squared distance of the point at position pos to point.

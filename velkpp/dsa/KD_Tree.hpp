@@ -305,16 +305,14 @@ inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key
         split = keys[mid * d + cmp];
     }
     // No coordinate before mid exceeds split, none from mid on is below it.
-    const Key lowMax = split;
-    const Key highMin = split;
     into[index].cmp = cmp;
-    into[index].lowMax = lowMax;
-    into[index].highMin = highMin;
+    into[index].lowMax = split;
+    into[index].highMin = split;
     const Key oldLo = lo[cmp], oldHi = hi[cmp];
-    hi[cmp] = lowMax;
+    hi[cmp] = split;
     const size_t left = _buildRange<D>(beg, mid, lo, hi, into);
     hi[cmp] = oldHi;
-    lo[cmp] = highMin;
+    lo[cmp] = split;
     const size_t right = _buildRange<D>(mid, end, lo, hi, into);
     lo[cmp] = oldLo;
     into[index].lChild = static_cast<ssize_t>(left);
@@ -338,17 +336,7 @@ inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size
     std::nth_element(sample, sample + 4, sample + 9);
     const Key pivot = sample[4];
     size_t i = beg, j = end - 1;
-    for (;;) {
-        while (at(i) < pivot)
-            ++i;
-        while (pivot < at(j))
-            --j;
-        if (i >= j)
-            break;
-        _swapPoints<D>(i, j);
-        ++i;
-        --j;
-    }
+    _hoare<D>(cmp, pivot, i, j);
     // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
     // either way.
     if (i == j && i - beg < end - i)
@@ -406,17 +394,7 @@ inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mi
         size_t i = lo, j = hi;
         // Hoare partition: afterwards lo..j <= pivot <= i..hi, and what lies strictly
         // between j and i equals the pivot. at(lo) <= pivot <= at(hi) bound the scans.
-        for (;;) {
-            while (at(i) < pivot)
-                ++i;
-            while (pivot < at(j))
-                --j;
-            if (i >= j)
-                break;
-            _swapPoints<D>(i, j);
-            ++i;
-            --j;
-        }
+        _hoare<D>(cmp, pivot, i, j);
         if (i == j) {  // the pivot sits at i
             if (mid == i)
                 return;
@@ -431,6 +409,24 @@ inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mi
         } else {  // between j and i: equal to the pivot
             return;
         }
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) {
+    const size_t d = D ? D : dimension;
+    const Key *k = keys.data() + cmp;
+    for (;;) {
+        while (k[i * d] < pivot)
+            ++i;
+        while (pivot < k[j * d])
+            --j;
+        if (i >= j)
+            return;
+        _swapPoints<D>(i, j);
+        ++i;
+        --j;
     }
 }
 

@@ -1,7 +1,7 @@
 # Runs PROG with ARGS, standard input from the file INPUT (none when unset), and
 # checks: the exit status is RC; standard output equals the file OUT byte for byte
-# (empty when unset); standard error matches the regular expression ERR (empty
-# when unset).
+# (empty when unset); standard error equals the file ERR_FILE byte for byte, or
+# matches the regular expression ERR (empty when neither is set).
 if(DEFINED INPUT)
   set(input INPUT_FILE ${INPUT})
 endif()
@@ -19,9 +19,16 @@ if(DEFINED OUT)
   file(READ ${OUT} want)
 endif()
 if(NOT out STREQUAL want)
-  message(FATAL_ERROR "stdout differs from '${OUT}':\n${out}")
+  string(LENGTH "${out}" out_len)
+  string(LENGTH "${want}" want_len)
+  message(FATAL_ERROR "stdout differs from '${OUT}' (${out_len} bytes, want ${want_len}):\n${out}")
 endif()
-if(DEFINED ERR)
+if(DEFINED ERR_FILE)
+  file(READ ${ERR_FILE} want_err)
+  if(NOT err STREQUAL want_err)
+    message(FATAL_ERROR "stderr differs from '${ERR_FILE}':\n${err}")
+  endif()
+elseif(DEFINED ERR)
   if(NOT err MATCHES "${ERR}")
     message(FATAL_ERROR "stderr does not match '${ERR}':\n${err}")
   endif()
