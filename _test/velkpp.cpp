@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration driver: drives one object of each component through a fixed
 // script and prints a fixed transcript to standard output.
 #include <velkpp/Usage.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disjoint set against Boost's disjoint_sets and a plain union by size with path
 // halving: n random unions, then n random lookups, over n elements.
 #include <velkpp/dsa/DisjointSet.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // K-d tree against nanoflann (leaf size 10): build time, and time per query for the
 // nearest and the 10 nearest, over uniform random points in the unit cube.
 #include <velkpp/dsa/KD_Tree.hpp>

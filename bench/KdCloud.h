@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench/KdCloud.h - the point cloud that the k-d tree programs share: flat 3-D
 // coordinates (point i at 3i .. 3i+2) read by nanoflann in place, and uniform random
 // clouds in the unit cube.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mergeable heap against Boost's pairing, skew and Fibonacci heaps and
 // std::priority_queue (which melds by moving element by element), on doubles:
 // push random / pop all, push ascending / pop all, and 64 heaps melded into one

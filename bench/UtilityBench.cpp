@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // stringReplace against boost::algorithm::replace_all_copy on texts where one
 // left-to-right pass and the restart-from-the-start rule agree, and its growth on
 // texts where every replacement forms a new occurrence ('aa...abb...b', 'ab' -> 'b').

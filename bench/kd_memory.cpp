@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak resident memory of a k-d tree over 1e6 uniform random 3-D points, for velkpp and
 // for nanoflann (leaf size 10), each measured in a child process of its own; prints a
 // markdown table.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Turns the JSON files of bench/run into docs/benchmarks.md (and docs/kd_tree.png).
 
 Usage: report.py RESULTS_DIR DOCS_DIR. Benchmarks are named BM_<Workload>_<impl>/<n>;

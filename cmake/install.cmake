@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation: the headers under include/velkpp/, a CMake package exporting
 # velkpp::velkpp under share/cmake/velkpp, and velkpp.pc under share/pkgconfig.
 # Only the library target is installed; velkpp_warnings stays in the build tree.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs PROG with ARGS, standard input from the file INPUT (none when unset), and
 # checks: the exit status is RC; standard output equals the file OUT byte for byte
 # (empty when unset); standard error equals the file ERR_FILE byte for byte, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // conv: a command line described, parsed and checked with velk::Usage.
 //   conv -h                 the usage text on standard output, exit 0
 //   conv -i FILE [-m MODE]  what was parsed on standard output, exit 0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // meld: two heaps of jobs by priority melded into one, and machines grouped by the
 // cables between them. Takes no arguments; prints what it did.
 #include <velkpp/dsa/DisjointSet.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // nearest: k-nearest neighbours of query points among points read from a file.
 //   nearest [-f FILE] [-k COUNT] QUERY...
 // Each input line holds a point's coordinates and then its value, separated by

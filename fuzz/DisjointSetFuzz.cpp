@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/DisjointSetFuzz.cpp - a fuzzed sequence of merge, root, reset, copies and
 // out-of-range calls against a plain forest that applies the same rules: union by depth,
 // the second argument's root kept at equal depths. Roots must be identical, not only the

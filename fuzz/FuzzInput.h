@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/FuzzInput.h - typed values read from a fuzzer's bytes, and the check that stops
 // a harness on a wrong result (an abort, which libFuzzer and the replay both report).
 #ifndef VELKPP_FUZZ_FUZZINPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/HeapFuzz.cpp - a fuzzed sequence of push, pop, top, meld, copy, move, moveTo and
 // clear over a few heaps, against one std::multiset per heap: top, size and the drained
 // sequence must agree after every step, and calls on an empty heap must throw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/KD_TreeFuzz.cpp - fuzzed points (a small integer grid for ties, or raw doubles),
 // inserts between queries, dimensions 1 to 5 and k from below 1 to past n, against brute
 // force: every answer list must equal the sorted list of all points. Short keys, NaNs, a

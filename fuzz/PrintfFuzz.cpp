@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/PrintfFuzz.cpp - stringPrintf with fixed formats and fuzzed arguments, lengths on
 // both sides of the 8191-byte edge, against snprintf into a buffer large enough for all.
 #include "FuzzInput.h"

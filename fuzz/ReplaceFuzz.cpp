@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/ReplaceFuzz.cpp - stringReplace against the plain loop that searches again from
 // the start after each replacement, on inputs where that loop ends within a bound; and
 // the two mended cases where it never would (empty from, to containing from).

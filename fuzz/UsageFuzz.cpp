@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/UsageFuzz.cpp - fuzzed registration calls, then a fuzzed argument vector. The
 // usage text must come back the same when asked again and after a parse; the parse is
 // checked against a plain reading of the rules (GNU order, clusters, values, "--", "-",

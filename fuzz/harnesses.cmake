@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The harnesses: NAME for fuzz/NAMEFuzz.cpp, then its corpus directory fuzz/corpus/DIR.
 set(VELKPP_FUZZ_HARNESSES
   Replace replace

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Each harness linked with a plain main that replays its committed corpus: the corpora
 # run as ordinary tests with any compiler, under the asan preset's sanitizers too.
 include(${CMAKE_CURRENT_LIST_DIR}/harnesses.cmake)

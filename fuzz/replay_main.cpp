@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz/replay_main.cpp - runs a harness over files and directories of inputs, so that a
 // corpus replays as an ordinary test with any compiler (no libFuzzer needed).
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // With LinkTest2.cpp: two translation units that include every header and call
 // the same functions, linked into one program. A definition that is not inline
 // is then defined twice and the link fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second translation unit of the link test (see LinkTest1.cpp).
 #include <velkpp/Usage.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>

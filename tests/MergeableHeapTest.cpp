@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <velkpp/dsa/MergeableHeap.hpp>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <velkpp/Usage.hpp>
 
 #include <gtest/gtest.h>

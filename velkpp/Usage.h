@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/Usage.h - declarations; include Usage.hpp.
 #ifndef VELKPP_USAGE_H
 #define VELKPP_USAGE_H

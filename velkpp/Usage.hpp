@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/Usage.hpp - definitions of velkpp/Usage.h.
 #ifndef VELKPP_USAGE_HPP
 #define VELKPP_USAGE_HPP

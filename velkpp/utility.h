@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/utility.h - declarations; include utility.hpp.
 #ifndef VELKPP_UTILITY_H
 #define VELKPP_UTILITY_H

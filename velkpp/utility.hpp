@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/utility.hpp - definitions of velkpp/utility.h.
 #ifndef VELKPP_UTILITY_HPP
 #define VELKPP_UTILITY_HPP

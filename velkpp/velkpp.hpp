@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/velkpp.hpp - every component of the library in one include.
 #ifndef VELKPP_VELKPP_HPP
 #define VELKPP_VELKPP_HPP

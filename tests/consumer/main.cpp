@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that takes velkpp in as a user would: one include, one use of each
 // component, exit status 0 when every result is the one documented.
 #include <velkpp/velkpp.hpp>

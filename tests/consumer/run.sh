@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs velkpp into a temporary prefix, moves the prefix elsewhere (the package
 # must not depend on where it was installed), then builds and runs the three
 # consumer projects: find_package, add_subdirectory and pkg-config.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <velkpp/dsa/DisjointSet.hpp>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <velkpp/dsa/KD_Tree.hpp>
 
 #include <gtest/gtest.h>

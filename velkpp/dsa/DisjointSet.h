@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/dsa/DisjointSet.h - declarations; include DisjointSet.hpp.
 #ifndef VELKPP_DSA_DISJOINTSET_H
 #define VELKPP_DSA_DISJOINTSET_H

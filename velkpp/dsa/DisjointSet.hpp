@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/dsa/DisjointSet.hpp - definitions of velkpp/dsa/DisjointSet.h.
 #ifndef VELKPP_DSA_DISJOINTSET_HPP
 #define VELKPP_DSA_DISJOINTSET_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/dsa/Heaps.h - declarations; include MergeableHeap.hpp.
 #ifndef VELKPP_DSA_HEAPS_H
 #define VELKPP_DSA_HEAPS_H

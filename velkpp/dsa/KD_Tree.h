@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/dsa/KD_Tree.h - declarations; include KD_Tree.hpp.
 #ifndef VELKPP_DSA_KD_TREE_H
 #define VELKPP_DSA_KD_TREE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/dsa/KD_Tree.hpp - definitions of velkpp/dsa/KD_Tree.h.
 #ifndef VELKPP_DSA_KD_TREE_HPP
 #define VELKPP_DSA_KD_TREE_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpp/dsa/MergeableHeap.hpp - definitions of velkpp/dsa/Heaps.h.
 #ifndef VELKPP_DSA_MERGEABLEHEAP_HPP
 #define VELKPP_DSA_MERGEABLEHEAP_HPP
