@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
-# The harnesses: NAME for fuzz/NAMEFuzz.cpp, then its corpus directory fuzz/corpus/DIR.
+# The harnesses, one a line: NAME for fuzz/NAMEFuzz.cpp, its corpus directory
+# fuzz/corpus/DIR, and its share of fuzzing time in .ci/run (a multiple of the base time).
 set(VELKPP_FUZZ_HARNESSES
-  Replace replace
-  Printf printf
-  Usage usage
-  DisjointSet disjoint_set
-  Heap heap
-  KD_Tree kd_tree
+  Replace replace 1
+  Printf printf 1
+  Usage usage 2
+  DisjointSet disjoint_set 1
+  Heap heap 1
+  KD_Tree kd_tree 2
 )

@@ -5,7 +5,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/harnesses.cmake)
 
 set(velkpp_fuzz_list ${VELKPP_FUZZ_HARNESSES})
 while(velkpp_fuzz_list)
-  list(POP_FRONT velkpp_fuzz_list name dir)
+  list(POP_FRONT velkpp_fuzz_list name dir share)
   add_executable(${name}FuzzReplay ${CMAKE_CURRENT_LIST_DIR}/${name}Fuzz.cpp
     ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
   target_link_libraries(${name}FuzzReplay PRIVATE velkpp::velkpp velkpp_warnings)

@@ -1,28 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The second translation unit of the link test (see LinkTest1.cpp).
-#include <velkpp/Usage.hpp>
-#include <velkpp/dsa/DisjointSet.hpp>
-#include <velkpp/dsa/KD_Tree.hpp>
-#include <velkpp/dsa/MergeableHeap.hpp>
-#include <velkpp/utility.hpp>
-#include <velkpp/velkpp.hpp>
-
-#include <string>
-#include <vector>
+#include "LinkTestUnit.h"
 
 std::string linkTestSecondUnit();
 
-std::string linkTestSecondUnit() {
-    velk::Usage usage("link");
-    usage.addOption('h', "print help");
-    velk::DisjointSet groups(4);
-    groups.merge(0, 1);
-    velk::MergeableHeap<double> heap;
-    heap.push(1.5);
-    heap.push(2.5);
-    velk::KD_Tree<std::vector<double>, double, double> tree(2);
-    tree.insert({1, 0}, 5);
-    tree.insert({-1, 0}, 3);
-    return velk::stringPrintf("%s|%g|%zu|%g|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
-                              groups.root(0), heap.top(), tree.query({0.5, 0}, 1));
-}
+std::string linkTestSecondUnit() { return linkTestUnit(); }

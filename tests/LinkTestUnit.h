@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// The body both link-test units compile (LinkTest1.cpp, LinkTest2.cpp): every header,
+// and one call into each component, in a function private to the including unit.
+#ifndef VELKPP_TESTS_LINKTESTUNIT_H
+#define VELKPP_TESTS_LINKTESTUNIT_H
+
+#include <velkpp/Usage.hpp>
+#include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/KD_Tree.hpp>
+#include <velkpp/dsa/MergeableHeap.hpp>
+#include <velkpp/utility.hpp>
+#include <velkpp/velkpp.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string linkTestUnit() {
+    velk::Usage usage("link");
+    usage.addOption('h', "print help");
+    velk::DisjointSet groups(4);
+    groups.merge(0, 1);
+    velk::MergeableHeap<double> heap;
+    heap.push(1.5);
+    heap.push(2.5);
+    velk::KD_Tree<std::vector<double>, double, double> tree(2);
+    tree.insert({1, 0}, 5);
+    tree.insert({-1, 0}, 3);
+    return velk::stringPrintf("%s|%g|%zu|%g|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
+                              groups.root(0), heap.top(), tree.query({0.5, 0}, 1));
+}
+
+}  // namespace
+
+#endif  // VELKPP_TESTS_LINKTESTUNIT_H
