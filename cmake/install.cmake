@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Installation: the headers under include/velkpp/, a CMake package exporting
-# velkpp::velkpp under share/cmake/velkpp, and velkpp.pc under share/pkgconfig.
+# velkpp::velkpp under share/cmake/velkpp, velkpp.pc under share/pkgconfig, and the
+# licence and change log under share/doc/velkpp.
 # Only the library target is installed; velkpp_warnings stays in the build tree.
 option(VELKPP_INSTALL "Generate the install rules" ${PROJECT_IS_TOP_LEVEL})
 if(NOT VELKPP_INSTALL)
@@ -15,6 +16,9 @@ set(VELKPP_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_DATADIR}/pkgconfig)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/velkpp/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velkpp
   FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(TARGETS velkpp EXPORT velkppTargets)
 install(EXPORT velkppTargets

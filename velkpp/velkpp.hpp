@@ -8,5 +8,6 @@
 #include "dsa/KD_Tree.hpp"
 #include "dsa/MergeableHeap.hpp"
 #include "utility.hpp"
+#include "version.h"
 
 #endif  // VELKPP_VELKPP_HPP

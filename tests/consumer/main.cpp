@@ -21,6 +21,14 @@ void check(bool ok, const char *what) {
 }  // namespace
 
 int main() {
+    check(VELKPP_VERSION ==
+              VELKPP_VERSION_MAJOR * 10000 + VELKPP_VERSION_MINOR * 100 + VELKPP_VERSION_PATCH,
+          "VELKPP_VERSION");
+#ifdef VELKPP_PACKAGE_VERSION
+    check(velk::stringPrintf("%d.%d.%d", VELKPP_VERSION_MAJOR, VELKPP_VERSION_MINOR,
+                             VELKPP_VERSION_PATCH) == VELKPP_PACKAGE_VERSION,
+          "the CMake package's version is not velkpp/version.h's");
+#endif
     check(velk::stringPrintf("%d-%s", 7, "x") == "7-x", "stringPrintf");
     check(velk::stringReplace("aab", "ab", "b") == "b", "stringReplace");
     check(velk::squ(-3.0) == 9.0, "squ");

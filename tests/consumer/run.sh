@@ -22,7 +22,8 @@ cmake --install "$tmp/build" --prefix "$tmp/staged" >/dev/null
 (cd "$tmp/staged/include" && find velkpp -type f | sort) >"$tmp/got"
 diff -u "$tmp/want" "$tmp/got" || { echo "installed headers differ from the sources" >&2; exit 1; }
 for f in share/cmake/velkpp/velkppConfig.cmake share/cmake/velkpp/velkppConfigVersion.cmake \
-         share/cmake/velkpp/velkppTargets.cmake share/pkgconfig/velkpp.pc; do
+         share/cmake/velkpp/velkppTargets.cmake share/pkgconfig/velkpp.pc \
+         share/doc/velkpp/LICENSE share/doc/velkpp/CHANGELOG.md; do
   [ -f "$tmp/staged/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 if grep -q velkpp_warnings "$tmp/staged/share/cmake/velkpp/velkppTargets.cmake"; then
@@ -46,8 +47,11 @@ cmake --build "$tmp/add_subdirectory" >/dev/null
 
 step "pkg-config"
 export PKG_CONFIG_PATH=$prefix/share/pkgconfig
+want_version=$(sed -n 's/^#define VELKPP_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' \
+  "$src/velkpp/version.h" | paste -sd.)
 version=$(pkg-config --modversion velkpp)
-[ "$version" = "1.0.0" ] || { echo "pkg-config reports version '$version'" >&2; exit 1; }
+[ "$version" = "$want_version" ] ||
+  { echo "pkg-config reports version '$version', velkpp/version.h says '$want_version'" >&2; exit 1; }
 case "$(pkg-config --cflags velkpp)" in
   *"$prefix"*) ;;
   *) echo "pkg-config --cflags does not point into the moved prefix" >&2; exit 1 ;;
