@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs velkpp into a temporary prefix, moves the prefix elsewhere (the package
 # must not depend on where it was installed), then builds and runs the three
-# consumer projects: find_package, add_subdirectory and pkg-config.
+# consumer projects: find_package, add_subdirectory, FetchContent and pkg-config.
 # Usage: tests/consumer/run.sh   (from anywhere; CXX picks the compiler)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -39,11 +39,13 @@ cmake -S "$here/find_package" -B "$tmp/find_package" -G Ninja -DCMAKE_BUILD_TYPE
 cmake --build "$tmp/find_package" >/dev/null
 "$tmp/find_package/consumer"
 
-step "add_subdirectory"
-cmake -S "$here/add_subdirectory" -B "$tmp/add_subdirectory" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELKPP_SOURCE_DIR="$src" >/dev/null
-cmake --build "$tmp/add_subdirectory" >/dev/null
-"$tmp/add_subdirectory/consumer"
+for way in add_subdirectory fetch_content; do
+  step "$way"
+  cmake -S "$here/$way" -B "$tmp/$way" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVELKPP_SOURCE_DIR="$src" >/dev/null
+  cmake --build "$tmp/$way" >/dev/null
+  "$tmp/$way/consumer"
+done
 
 step "pkg-config"
 export PKG_CONFIG_PATH=$prefix/share/pkgconfig
