@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +54,19 @@ int main() {
     tree.insert({-1, 0}, 3);
     tree.insert({0, 1}, 4);
     check(tree.query({0, 0}, 1) == 3 && tree.rangeQuery({0, 0}, 9).size() == 3, "KD_Tree");
+
+    // Threads: the program links with nothing beyond what velkpp's package files give.
+    std::vector<double> found(2);
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < found.size(); ++t)
+        workers.emplace_back([&found, t] {
+            velk::KD_Tree<std::vector<double>, double, double> own(1);
+            own.insert({static_cast<double>(t)}, static_cast<double>(t) + 10);
+            found[t] = own.query({0}, 1);
+        });
+    for (std::thread &w : workers)
+        w.join();
+    check(found[0] == 10 && found[1] == 11, "KD_Tree on two threads");
 
     if (failures == 0)
         std::puts("consumer: ok");

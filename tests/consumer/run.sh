@@ -58,5 +58,9 @@ case "$(pkg-config --cflags velkpp)" in
   *"$prefix"*) ;;
   *) echo "pkg-config --cflags does not point into the moved prefix" >&2; exit 1 ;;
 esac
+case "$(pkg-config --libs velkpp)" in
+  *-pthread*) ;;
+  *) echo "pkg-config --libs does not give the thread library" >&2; exit 1 ;;
+esac
 make -s -f "$here/pkg-config/Makefile" OUT="$tmp/pkg-config-consumer" ${CXX:+CXX="$CXX"}
 "$tmp/pkg-config-consumer"
