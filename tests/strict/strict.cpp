@@ -27,9 +27,9 @@ double nearestValue() {
 
 int main(int argc, char **argv) {
     velk::Usage usage("strict");
-    usage.addOption('h', "print help");
     std::string error;
-    const bool parsed = usage.setArguments(argc, argv, &error);
+    const bool parsed =
+        usage.addOption('h', "print help") && usage.setArguments(argc, argv, &error);
 
     velk::DisjointSet groups(8);
     groups.merge(1, 2);
