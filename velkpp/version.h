@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// velkpp/version.h - the library's version, for checks at compile time:
-//     #if VELKPP_VERSION >= 10100  // 1.1.0 or later
-// The CMake project and the package files take their version from here.
+/// \file
+/// The library's version, for checks at compile time: `#if VELKPP_VERSION >= 10100` holds
+/// for 1.1.0 and later. The CMake project and the package files take their version from here.
 #ifndef VELKPP_VERSION_H
 #define VELKPP_VERSION_H
 
