@@ -2,14 +2,20 @@
 # Runs PROG with ARGS, standard input from the file INPUT (none when unset), and
 # checks: the exit status is RC; standard output equals the file OUT byte for byte
 # (empty when unset); standard error equals the file ERR_FILE byte for byte, or
-# matches the regular expression ERR (empty when neither is set).
+# matches the regular expression ERR (empty when neither is set). With STDOUT set,
+# standard output goes to that file instead (/dev/full, say) and is not compared.
 if(DEFINED INPUT)
   set(input INPUT_FILE ${INPUT})
+endif()
+if(DEFINED STDOUT)
+  set(output OUTPUT_FILE ${STDOUT})
+else()
+  set(output OUTPUT_VARIABLE out)
 endif()
 execute_process(
   COMMAND ${PROG} ${ARGS}
   ${input}
-  OUTPUT_VARIABLE out
+  ${output}
   ERROR_VARIABLE err
   RESULT_VARIABLE rc)
 if(NOT rc STREQUAL "${RC}")
@@ -19,7 +25,7 @@ set(want "")
 if(DEFINED OUT)
   file(READ ${OUT} want)
 endif()
-if(NOT out STREQUAL want)
+if(NOT DEFINED STDOUT AND NOT out STREQUAL want)
   string(LENGTH "${out}" out_len)
   string(LENGTH "${want}" want_len)
   message(FATAL_ERROR "stdout differs from '${OUT}' (${out_len} bytes, want ${want_len}):\n${out}")
