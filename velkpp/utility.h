@@ -26,7 +26,11 @@ inline std::string stringPrintf(const char *fmt, ...) __attribute__((format(prin
 /// text being rewritten may not pass 16 MiB or 16 times the size that one pass of
 /// replacements could reach (|str| + (|str| / |from| + 1) * |to|), whichever is more:
 /// a replacement that would pass that limit throws std::length_error.
-/// Cost: linear in the length of the text and of the result for a fixed from.
+/// Cost: linear in the text and the result for a fixed from and to, plus work for every
+/// replacement made under the restart rule that grows with |from| and |to| only. A
+/// replacement may form the next one, so their count is not bounded by the length of the
+/// text or of the result: (ab)^n with 'ab' -> 'ba' makes n(n+1)/2 replacements (64 KiB of
+/// text: 5.4e8 of them, 10 s measured).
 inline std::string stringReplace(std::string str, const std::string &from, const std::string &to);
 
 /// x * x, in T's own arithmetic.
