@@ -29,111 +29,150 @@ inline std::string stringPrintf(const char *fmt, ...) {
 
 namespace detail {
 
-// max(16 MiB, 16 * (n + (n / from + 1) * to)), saturating instead of wrapping.
-inline size_t replaceLimit(size_t n, size_t from, size_t to) {
-    const size_t most = std::numeric_limits<size_t>::max();
-    const size_t occurrences = n / from + 1;
-    if (to != 0 && occurrences > (most - n) / to)
-        return most;
-    const size_t onePass = n + occurrences * to;
-    if (onePass > most / 16)
-        return most;
-    return std::max<size_t>(size_t{1} << 24, 16 * onePass);
+// How long the text may grow under the restart rule: max(16 MiB, 16 times what one pass
+// of replacements could reach), saturating instead of wrapping. Only replacements longer
+// than what they replace count; the text cannot cycle while it grows.
+class ReplaceGrowth {
+public:
+    inline ReplaceGrowth(size_t _n, size_t _from, size_t _to);
+    // One more replacement; throws std::length_error once the text passes the limit.
+    inline void replaced();
+
+private:
+    size_t length;
+    size_t limit;
+    size_t step;  // bytes each replacement adds
+};
+
+inline ReplaceGrowth::ReplaceGrowth(size_t _n, size_t _from, size_t _to)
+    : length(_n), limit((std::numeric_limits<size_t>::max)()), step(_to > _from ? _to - _from : 0) {
+    const size_t occurrences = _n / _from + 1;
+    if (_to != 0 && occurrences > (limit - _n) / _to)
+        return;
+    const size_t onePass = _n + occurrences * _to;
+    if (onePass <= limit / 16)
+        limit = (std::max)(size_t{1} << 24, 16 * onePass);
 }
 
-}  // namespace detail
+inline void ReplaceGrowth::replaced() {
+    if (step == 0)
+        return;
+    length += step;
+    if (length > limit)
+        throw std::length_error("velk::stringReplace: the text grows past " +
+                                std::to_string(limit) + " bytes; these replacements may never end");
+}
 
-inline std::string stringReplace(std::string str, const std::string &from, const std::string &to) {
-    const size_t len = from.size();
-    if (len == 0)
-        return str;
-    if (to.find(from) != std::string::npos) {
-        // Restarting would never end here: one pass, resuming after each insertion.
-        std::string out;
-        size_t p = 0;
-        for (size_t q; (q = str.find(from, p)) != std::string::npos; p = q + len) {
-            out.append(str, p, q - p);
-            out += to;
-        }
-        out.append(str, p, std::string::npos);
-        return out;
-    }
-
-    // The text's length under the restart rule, and the limit on it.
-    size_t length = str.size();
-    const size_t limit = detail::replaceLimit(str.size(), len, to.size());
-    auto grow = [&] {
-        if (to.size() > len) {
-            length += to.size() - len;
-            if (length > limit)
-                throw std::length_error("velk::stringReplace: the text grows past " +
-                                        std::to_string(limit) +
-                                        " bytes; these replacements may never end");
-        }
-    };
-
-    // Same result as searching again from the start after every replacement, in one
-    // sweep. `out` is the settled prefix and holds no occurrence of `from`; what is left
-    // to read is the unread part of each pending copy of `to` (innermost last), then
-    // str from p. The leftmost occurrence of the whole text is therefore the first one
-    // that ends in `out` as bytes are appended, and it is replaced by pushing `to` in
-    // front of the unread text. Once len - 1 bytes of str have been appended since the
-    // last replacement, no occurrence can start in older bytes of `out`, so the next one
-    // is found by a plain search of str.
+// Every occurrence in one left-to-right pass, each search resuming after the inserted
+// text: what the restart rule cannot give when `to` contains `from`.
+inline std::string replaceOnePass(const std::string &str, const std::string &from,
+                                  const std::string &to) {
     std::string out;
-    out.reserve(str.size());
+    size_t p = 0;
+    for (size_t q; (q = str.find(from, p)) != std::string::npos; p = q + from.size()) {
+        out.append(str, p, q - p);
+        out += to;
+    }
+    out.append(str, p, std::string::npos);
+    return out;
+}
+
+// Same result as searching again from the start after every replacement, in one sweep.
+// `out` is the settled prefix and holds no occurrence of `from`; what is left to read is
+// the unread part of each pending copy of `to` (innermost last), then str from p. The
+// leftmost occurrence of the whole text is therefore the first one that ends in `out` as
+// bytes are appended, and it is replaced by pushing `to` in front of the unread text.
+// Once len - 1 bytes of str have been appended since the last replacement, no occurrence
+// can start in older bytes of `out`, so the next one is found by a plain search of str.
+// Requires: from is not empty and to does not contain it.
+class ReplaceSweep {
+public:
+    inline ReplaceSweep(const std::string &_str, const std::string &_from, const std::string &_to);
+    inline std::string run();
+
+private:
+    inline bool _append(char c);
+    inline bool _searchText();
+    inline void _replaced();
+
+    const std::string &str, &from, &to;
+    ReplaceGrowth growth;
+    std::string out;
     std::vector<size_t> pending;  // read position in each pending copy of `to`
     size_t p = 0;                 // read position in str
     size_t clean = 0;             // bytes of str appended since the last replacement
-    const char last = from[len - 1];
+};
 
-    auto appendAndCheck = [&](char c) {
-        out.push_back(c);
-        if (c == last && out.size() >= len &&
-            std::memcmp(out.data() + out.size() - len, from.data(), len) == 0) {
-            out.resize(out.size() - len);
-            grow();
-            if (!to.empty())
-                pending.push_back(0);
-            clean = 0;
-            return true;
-        }
-        return false;
-    };
+inline ReplaceSweep::ReplaceSweep(const std::string &_str, const std::string &_from,
+                                  const std::string &_to)
+    : str(_str), from(_from), to(_to), growth(_str.size(), _from.size(), _to.size()) {
+    out.reserve(str.size());
+}
 
+inline std::string ReplaceSweep::run() {
     for (;;) {
         if (!pending.empty()) {
             size_t &at = pending.back();
             const char c = to[at];
             if (++at == to.size())
                 pending.pop_back();
-            appendAndCheck(c);
-            continue;
-        }
-        if (clean + 1 < len) {
+            _append(c);
+        } else if (clean + 1 < from.size()) {
             if (p == str.size())
                 break;
-            if (!appendAndCheck(str[p++]))
+            if (!_append(str[p++]))
                 ++clean;
-            continue;
-        }
-        // Fast path: the last `clean` bytes of out are str[p - clean, p).
-        const size_t q = str.find(from, p - clean);
-        if (q == std::string::npos) {
-            out.append(str, p, std::string::npos);
+        } else if (!_searchText()) {
             break;
         }
-        if (q < p)
-            out.resize(out.size() - (p - q));
-        else
-            out.append(str, p, q - p);
-        p = q + len;
-        clean = 0;
-        grow();
-        if (!to.empty())
-            pending.push_back(0);
     }
-    return out;
+    return std::move(out);
+}
+
+// Appends one byte; true when an occurrence ended there and has been replaced.
+inline bool ReplaceSweep::_append(char c) {
+    const size_t len = from.size();
+    out.push_back(c);
+    if (c != from[len - 1] || out.size() < len ||
+        std::memcmp(out.data() + out.size() - len, from.data(), len) != 0)
+        return false;
+    out.resize(out.size() - len);
+    _replaced();
+    return true;
+}
+
+// The last `clean` bytes of out are str[p - clean, p): the next occurrence is the first
+// one in str from there. False when there is none and the rest of str has been appended.
+inline bool ReplaceSweep::_searchText() {
+    const size_t q = str.find(from, p - clean);
+    if (q == std::string::npos) {
+        out.append(str, p, std::string::npos);
+        return false;
+    }
+    if (q < p)
+        out.resize(out.size() - (p - q));
+    else
+        out.append(str, p, q - p);
+    p = q + from.size();
+    _replaced();
+    return true;
+}
+
+inline void ReplaceSweep::_replaced() {
+    growth.replaced();
+    if (!to.empty())
+        pending.push_back(0);
+    clean = 0;
+}
+
+}  // namespace detail
+
+inline std::string stringReplace(std::string str, const std::string &from, const std::string &to) {
+    if (from.empty())
+        return str;
+    if (to.find(from) != std::string::npos)
+        return detail::replaceOnePass(str, from, to);  // restarting would never end
+    return detail::ReplaceSweep(str, from, to).run();
 }
 
 template <typename T>
