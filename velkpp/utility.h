@@ -30,7 +30,7 @@ inline std::string stringPrintf(const char *fmt, ...) __attribute__((format(prin
 /// replacement made under the restart rule that grows with |from| and |to| only. A
 /// replacement may form the next one, so their count is not bounded by the length of the
 /// text or of the result: (ab)^n with 'ab' -> 'ba' makes n(n+1)/2 replacements (64 KiB of
-/// text: 5.4e8 of them, 10 s measured).
+/// text: 5.4e8 of them, about 7 s in BM_SwapCascade).
 inline std::string stringReplace(std::string str, const std::string &from, const std::string &to);
 
 /// x * x, in T's own arithmetic.
