@@ -13,7 +13,7 @@
 namespace {
 
 // What stringPrintf promises: the whole output up to its first NUL, cut to 8191 bytes.
-std::string reference(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string reference(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2);
 std::string reference(const char *fmt, ...) {
     static std::vector<char> buf(1 << 17);
     va_list args;

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     auto text = [&](size_t maxLen) {
         return alphabet == 0 ? in.bytes(maxLen) : in.letters(maxLen, alphabet + 1);
     };
-    const std::string from = text(6);
-    const std::string to = text(8);
+    const std::string from = text(12);
+    const std::string to = text(16);
     const std::string str = text(in.flag() ? 4096 : 64);
 
     auto detail = [&](const std::string &got) {

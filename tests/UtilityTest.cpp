@@ -72,6 +72,10 @@ TEST(UtilityTest, ReplaceCases) {
         {"xabcx", "abc", "abc", "xabcx"},
         {"caab", "ab", "b", "cb"},
         {"aab", "aab", "a", "a"},
+        {"aabcdd", "abcd", "bc", "bc"},    // the next starts before `to` and runs past it
+        {"cdd", "cd", "ac", "aac"},        // the next starts inside `to` and runs on
+        {"aababbb", "abab", "ba", "bab"},  // and again, two replacements deep
+        {"dcdcdd", "cd", "dc", "ddddcc"},  // length kept: every swap forms the next
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.in) + " / " + c.from + " -> " + c.to);
@@ -79,8 +83,22 @@ TEST(UtilityTest, ReplaceCases) {
     }
 }
 
+// One left-to-right pass, each search resuming after the inserted text.
+std::string onePass(const std::string &in, const std::string &from, const std::string &to) {
+    std::string out;
+    size_t p = 0;
+    for (size_t q; (q = in.find(from, p)) != std::string::npos; p = q + from.size())
+        out += in.substr(p, q - p) + to;
+    return out + in.substr(p);
+}
+
 TEST(UtilityTest, ReplaceMatchesRestartLoopOnRandomTexts) {
-    // Small alphabets make occurrences, overlaps and cascades frequent.
+    // Small alphabets make occurrences, overlaps and cascades frequent; long from and to
+    // put occurrences across copies of `to`, partly read copies and the text after them.
+    struct Shape {
+        size_t from, to, text;
+    };
+    const Shape shapes[] = {{4, 3, 40}, {10, 14, 60}};
     std::mt19937 rng(12345);
     auto word = [&](size_t max_len, int letters) {
         std::string s(rng() % (max_len + 1), 'a');
@@ -88,20 +106,22 @@ TEST(UtilityTest, ReplaceMatchesRestartLoopOnRandomTexts) {
             ch = static_cast<char>('a' + static_cast<int>(rng() % static_cast<unsigned>(letters)));
         return s;
     };
-    for (int iter = 0; iter < 20000; ++iter) {
-        const int letters = 1 + static_cast<int>(rng() % 3);
-        const std::string from = word(4, letters);
-        if (from.empty())
-            continue;
-        const std::string to = word(3, letters);
-        if (to.find(from) != std::string::npos)
-            continue;  // the restart loop would not end; covered by the table
-        const std::string in = word(40, letters);
-        std::string want = in;
-        if (!restartReplace(want, from, to))
-            continue;
-        SCOPED_TRACE(in + " / " + from + " -> " + to);
-        ASSERT_EQ(velk::stringReplace(in, from, to), want);
+    for (const Shape &shape : shapes) {
+        for (int iter = 0; iter < 20000; ++iter) {
+            const int letters = 1 + static_cast<int>(rng() % 3);
+            const std::string from = word(shape.from, letters);
+            if (from.empty())
+                continue;
+            const std::string to = word(shape.to, letters);
+            const std::string in = word(shape.text, letters);
+            std::string want = in;
+            if (to.find(from) != std::string::npos)
+                want = onePass(in, from, to);  // the restart loop would not end
+            else if (!restartReplace(want, from, to))
+                continue;
+            SCOPED_TRACE(in + " / " + from + " -> " + to);
+            ASSERT_EQ(velk::stringReplace(in, from, to), want);
+        }
     }
 }
 

@@ -6,6 +6,16 @@
 #include <cstddef>
 #include <string>
 
+/// Marks a printf-style function for the compiler's format checks where it has them (GCC,
+/// Clang, clang-cl); on MinGW the archetype follows the C library that vsnprintf calls.
+#if defined(__MINGW32__) && defined(__MINGW_PRINTF_FORMAT)
+#define VELKPP_PRINTF_FORMAT(fmt, args) __attribute__((format(__MINGW_PRINTF_FORMAT, fmt, args)))
+#elif defined(__GNUC__) || defined(__clang__)
+#define VELKPP_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define VELKPP_PRINTF_FORMAT(fmt, args)
+#endif
+
 namespace velk {
 
 /// The double nearest to pi (bit pattern 0x400921FB54442D18).
@@ -15,7 +25,7 @@ inline constexpr double PI = 3.141592653589793;
 /// The result holds at most 8191 bytes: longer output is cut without notice, and
 /// output that holds a NUL byte ends just before it. A formatter failure gives "".
 /// Requires: fmt and the arguments match, as for printf.
-inline std::string stringPrintf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+inline std::string stringPrintf(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2);
 
 /// A copy of str in which every occurrence of from is replaced by to, searching
 /// again from the start after each replacement, so that a replacement which forms
@@ -26,7 +36,11 @@ inline std::string stringPrintf(const char *fmt, ...) __attribute__((format(prin
 /// text being rewritten may not pass 16 MiB or 16 times the size that one pass of
 /// replacements could reach (|str| + (|str| / |from| + 1) * |to|), whichever is more:
 /// a replacement that would pass that limit throws std::length_error.
-/// Cost: linear in the length of the text and of the result for a fixed from.
+/// Cost: linear in the text and the result for a fixed from and to, plus work for every
+/// replacement made under the restart rule that grows with |from| and |to| only. A
+/// replacement may form the next one, so their count is not bounded by the length of the
+/// text or of the result: (ab)^n with 'ab' -> 'ba' makes n(n+1)/2 replacements (64 KiB of
+/// text: 5.4e8 of them, about 7 s in BM_SwapCascade).
 inline std::string stringReplace(std::string str, const std::string &from, const std::string &to);
 
 /// x * x, in T's own arithmetic.
