@@ -213,6 +213,26 @@ TEST(UsageTest, WritesPercentSignsAndParagraphsLiterally) {
                             "\n");
 }
 
+TEST(UsageTest, CutsFormattedPiecesAt8191BytesAndTextsAtNul) {
+    const std::string head = "USAGE\n    p ", tail = "\n\nDESCRIPTION\n";
+    // The heading: ten bytes, then the name's first 8181.
+    EXPECT_EQ(velk::Usage(std::string(9000, 'n')).getUsage(),
+              "USAGE\n    " + std::string(8181, 'n') + tail);
+
+    // A long type: the summary loses its bracket, the first line its newline.
+    velk::Usage longType("p");
+    ASSERT_TRUE(longType.addOption('x', "d", std::string(9000, 'T'), "", false));
+    EXPECT_EQ(longType.getUsage(), head + "[-x " + std::string(8187, 'T') + tail + "    -x " +
+                                       std::string(8184, 'T') + "        d\n\n");
+
+    // A NUL ends the default and the value where they are formatted, not in the list.
+    velk::Usage nul("p");
+    ASSERT_TRUE(nul.addOption('x', "<values>", "T", std::string("f\0g", 3), true));
+    ASSERT_TRUE(nul.addOptionValueAccept('x', std::string("a\0b", 3), "d"));
+    EXPECT_EQ(nul.getUsage(), head + "-x T" + tail + "    -x T (defuault='f')\n        '" +
+                                  std::string("a\0b", 3) + "'\n        a : d\n\n");
+}
+
 TEST(UsageTest, OrdersByUnsignedCode) {
     velk::Usage u("p");
     for (const char c : std::string("b\xe9"

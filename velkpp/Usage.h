@@ -144,8 +144,13 @@ public:
 
     /// The usage text: heading with the summary forms, DESCRIPTION, the beginning
     /// paragraphs, each option's block in ascending order of its unsigned code, the
-    /// closing paragraphs. Throws std::length_error, as stringReplace does, when
-    /// filling a description's markers would never end.
+    /// closing paragraphs. Each formatted piece (the heading with the name, each
+    /// summary form, each block's first line, the default tag, each value line) is cut
+    /// at 8191 bytes, so a cut line loses its newline, and an embedded NUL in the name,
+    /// a type, a default or a value ends that text within its piece. Paragraphs and
+    /// descriptions, with the value lists filled into them, are copied whole.
+    /// Throws std::length_error, as stringReplace does, when filling a description's
+    /// markers would never end.
     inline String getUsage() const;
 
     /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
