@@ -3,17 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <getopt.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#if defined(__GLIBC__)  // the differential tests' oracle
+#include <getopt.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -584,6 +587,7 @@ TEST(UsageTest, QueriesRefuseUnknownOptionsAndOperands) {
     EXPECT_EQ(u.getOptionValue('i', 0), "x");
 }
 
+#if defined(__GLIBC__)
 // What the C library makes of an argument vector, in GNU order: getopt's reading when
 // longopts is null, getopt_long's otherwise. The options and values in order, the first
 // error as the library itself prints it, and the operands when there was no error.
@@ -715,6 +719,13 @@ TEST(UsageTest, ScansLikeGetoptLong) {
     EXPECT_GT(errors, 100);
     EXPECT_LT(errors, 3900);
 }
+#else
+// Elsewhere getopt, where there is one, reads and words some cases differently.
+TEST(UsageTest, ScansLikeGetopt) { GTEST_SKIP() << "the oracle is the GNU C library's getopt"; }
+TEST(UsageTest, ScansLikeGetoptLong) {
+    GTEST_SKIP() << "the oracle is the GNU C library's getopt_long";
+}
+#endif
 
 TEST(UsageTest, ImportAddsDefinitionsAndParagraphs) {
     velk::Usage base("conv");

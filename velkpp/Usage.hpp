@@ -392,8 +392,9 @@ inline size_t Usage::getProcArgsCount() const { return proc_arguments.size(); }
 
 inline auto Usage::getProcArg(size_t i) const -> String {
     if (i >= proc_arguments.size())
-        throw std::out_of_range(
-            stringPrintf("Usage: operand %zu is not below %zu", i, proc_arguments.size()));
+        // No "%zu": MinGW's compiler checks printf formats against Microsoft's C runtime.
+        throw std::out_of_range("Usage: operand " + std::to_string(i) + " is not below " +
+                                std::to_string(proc_arguments.size()));
     return proc_arguments[i];
 }
 
