@@ -34,11 +34,6 @@ class Usage {
         /// The value line: eight spaces, value, " : ", description, newline; "" when
         /// the description is empty.
         inline String getUsage() const;
-        /// The summary line: the name and every option's summary form, each after a space
-        /// ("conv [-h] -i FILE [-m MODE]"). It is what getUsage() writes after "USAGE\n    "
-        /// and before the empty line, cut as it is there: the second line of the usage text,
-        /// without its indent and newline, when the name and the types hold no newline.
-        inline String getSummary() const;
         inline String getValue() const;
         /// Compares the value text only.
         inline bool operator==(const Value &other) const;
@@ -209,7 +204,8 @@ public:
     /// cluster or else the next argument as it is ("-o -x" gives "-x"); a lone "-" is
     /// an operand; repeats record every occurrence in order. When an option has a long
     /// name, "--name" selects it, and so does a prefix of its name that is a prefix of no
-    /// other ("--verb" for "--verbose"; a name typed whole wins over longer ones); its
+    /// other ("--verb" for "--verbose"; a name typed whole wins over longer ones, and a
+    /// prefix of several is an error whose message lists them in ascending order); its
     /// value follows '=' ("--name=" gives "") or else is the next argument as it is; a
     /// flag refuses '='. Without long names, "--x" is a cluster like any other.
     /// After the scan, every required option without a default must have been given.
