@@ -130,6 +130,7 @@ class Usage {
 public:
     /// A description with an empty name.
     inline Usage();
+    /// A description of the program _name, which the heading and the messages give.
     inline explicit Usage(const String &_name);
 
     /// Adds every option of other and appends its beginning and closing paragraphs.
@@ -175,6 +176,7 @@ public:
     inline size_t getProcArgsCount() const;
     /// Throws: std::out_of_range when i is not below getProcArgsCount().
     inline String getProcArg(size_t i) const;
+    /// All operands of the last parse, in order.
     inline Strings getProcArgs() const;
 
     /// Appends a paragraph written before the option blocks.
@@ -212,7 +214,7 @@ public:
     /// On the first error writes a one-line message naming the program (name, or
     /// argv[0] when name is empty) to *error when error is not null, and returns
     /// false; what was read before the error stays queryable. In the characters and
-    /// values a message quotes, bytes outside printable ASCII are written as \xNN.
+    /// values a message quotes, bytes outside printable ASCII are written as `\xNN`.
     /// An argc below 1 or a null entry in argv[0 .. argc-1] is refused the same way.
     /// True when there was no error. argv is not modified.
     [[nodiscard]] inline bool setArguments(int argc, char **argv, String *error);
