@@ -49,8 +49,8 @@ public:
 template <typename Element, typename Compare = std::less<Element>>
 class MergeableHeap : private detail::HeapCompare<Compare> {
     struct Node {
-        // A meld step reads the value and the weight of each node it passes and
-        // writes one child or both; the node is this small for their sake.
+        // A meld step reads the value, the weight and r_child of each node it passes
+        // and writes one child or both: every field is hot, none comes first for it.
         Element value;
         Node *l_child;
         Node *r_child;
