@@ -19,6 +19,7 @@
 #include <queue>
 #include <random>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -108,7 +109,7 @@ void pushPopAll(benchmark::State &state, const std::vector<double> &(*values)(si
         drainInto(h, out);
         benchmark::DoNotOptimize(out.data());
     }
-    check(std::vector<double>(in.begin(), in.begin() + long(n)), out, __PRETTY_FUNCTION__);
+    check(std::vector<double>(in.begin(), in.begin() + long(n)), out, typeid(H).name());
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 
@@ -142,7 +143,7 @@ void BM_MeldThenDrain(benchmark::State &state) {
         drainInto(heaps[0], out);
         benchmark::DoNotOptimize(out.data());
     }
-    check(in, out, __PRETTY_FUNCTION__);
+    check(in, out, typeid(H).name());
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 
