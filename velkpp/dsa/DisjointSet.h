@@ -26,6 +26,7 @@ public:
     /// An empty structure: no elements.
     inline DisjointSet();
     /// _n singleton groups, 0 .. _n-1.
+    /// Throws: std::length_error or std::bad_alloc, as reset() does.
     inline explicit DisjointSet(size_t _n);
     /// An independent copy: the same partition, the same future results.
     inline DisjointSet(const DisjointSet &other);
