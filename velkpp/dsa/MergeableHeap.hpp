@@ -82,9 +82,9 @@ inline auto MergeableHeap<Element, Compare>::_merge(Node *_left, Node *_right) n
     // and the weight of its melded right side are known before descending: the
     // leftist exchange is decided on the way down, exactly as the recursive meld
     // decides it on the way back up. The winner's old right subtree stays the first
-    // argument of the next step, so ties are kept the same way. Every link written
-    // is complete before the next comparison, but a throwing comparison would still
-    // leave the subtree below unlinked: hence noexcept.
+    // argument of the next step, so ties are kept the same way. A comparison that
+    // threw part-way would leave weights already raised and the current slot unfilled
+    // (a subtree lost, or a child linked twice): hence noexcept.
     Compare &order = this->compare();
     Node *result = nullptr;
     Node **slot = &result;
