@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Disjoint set against Boost's disjoint_sets and a plain union by size with path
-// halving: n random unions, then n random lookups, over n elements.
+// halving: built over n elements, n random unions, then n random lookups (n up to 1e7).
 #include <velkpp/dsa/DisjointSet.hpp>
 
 #include <benchmark/benchmark.h>
@@ -33,6 +33,25 @@ const Work &work(size_t n) {
     return w;
 }
 
+// The three structures behind one face: unite two elements' groups, find a root.
+struct Velk {
+    velk::DisjointSet sets;
+    explicit Velk(size_t n) : sets(n) {}
+    void unite(size_t x, size_t y) { sets.merge(x, y); }
+    size_t find(size_t x) const { return sets.root(x); }
+};
+
+struct Boost {
+    std::vector<size_t> rank, parent;
+    boost::disjoint_sets<size_t *, size_t *> sets;
+    explicit Boost(size_t n) : rank(n), parent(n), sets(rank.data(), parent.data()) {
+        for (size_t i = 0; i < n; ++i)
+            sets.make_set(i);
+    }
+    void unite(size_t x, size_t y) { sets.union_set(x, y); }
+    size_t find(size_t x) { return sets.find_set(x); }
+};
+
 // Union by size with path halving, as plainly as it is usually written.
 struct Halving {
     std::vector<size_t> parent, size;
@@ -47,25 +66,15 @@ struct Halving {
         }
         return x;
     }
-    size_t unite(size_t x, size_t y) {
+    void unite(size_t x, size_t y) {
         x = find(x);
         y = find(y);
         if (x == y)
-            return x;
+            return;
         if (size[x] < size[y])
             std::swap(x, y);
         parent[y] = x;
         size[x] += size[y];
-        return x;
-    }
-};
-
-struct Boost {
-    std::vector<size_t> rank, parent;
-    boost::disjoint_sets<size_t *, size_t *> sets;
-    explicit Boost(size_t n) : rank(n), parent(n), sets(rank.data(), parent.data()) {
-        for (size_t i = 0; i < n; ++i)
-            sets.make_set(i);
     }
 };
 
@@ -95,58 +104,16 @@ void checkOnce(size_t n, Find find) {
     }
 }
 
-void BM_UnionFind_velkpp(benchmark::State &state) {
+// What a user pays: the structure built over n elements, n unions, n lookups.
+template <typename Sets>
+void BM_UnionFind(benchmark::State &state) {
     const size_t n = size_t(state.range(0));
     const Work &w = work(n);
     bool checked = false;
     for (auto _ : state) {
-        velk::DisjointSet d(n);
+        Sets d(n);
         for (size_t i = 0; i < n; ++i)
-            benchmark::DoNotOptimize(d.merge(w.a[i], w.b[i]));
-        size_t sum = 0;
-        for (size_t x : w.look)
-            sum += d.root(x);
-        benchmark::DoNotOptimize(sum);
-        if (!checked) {
-            state.PauseTiming();
-            checkOnce(n, [&](size_t x) { return d.root(x); });
-            checked = true;
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(2 * n));
-}
-
-void BM_UnionFind_boost_dsets(benchmark::State &state) {
-    const size_t n = size_t(state.range(0));
-    const Work &w = work(n);
-    bool checked = false;
-    for (auto _ : state) {
-        Boost d(n);
-        for (size_t i = 0; i < n; ++i)
-            d.sets.union_set(w.a[i], w.b[i]);
-        size_t sum = 0;
-        for (size_t x : w.look)
-            sum += d.sets.find_set(x);
-        benchmark::DoNotOptimize(sum);
-        if (!checked) {
-            state.PauseTiming();
-            checkOnce(n, [&](size_t x) { return d.sets.find_set(x); });
-            checked = true;
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(2 * n));
-}
-
-void BM_UnionFind_halving(benchmark::State &state) {
-    const size_t n = size_t(state.range(0));
-    const Work &w = work(n);
-    bool checked = false;
-    for (auto _ : state) {
-        Halving d(n);
-        for (size_t i = 0; i < n; ++i)
-            benchmark::DoNotOptimize(d.unite(w.a[i], w.b[i]));
+            d.unite(w.a[i], w.b[i]);
         size_t sum = 0;
         for (size_t x : w.look)
             sum += d.find(x);
@@ -163,8 +130,20 @@ void BM_UnionFind_halving(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_UnionFind_velkpp)->RangeMultiplier(10)->Range(10000, 1000000);
-BENCHMARK(BM_UnionFind_boost_dsets)->RangeMultiplier(10)->Range(10000, 1000000);
-BENCHMARK(BM_UnionFind_halving)->RangeMultiplier(10)->Range(10000, 1000000);
+BENCHMARK_TEMPLATE(BM_UnionFind, Velk)
+    ->Name("BM_UnionFind_velkpp")
+    ->RangeMultiplier(10)
+    ->Range(10000, 10000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_UnionFind, Boost)
+    ->Name("BM_UnionFind_boost_dsets")
+    ->RangeMultiplier(10)
+    ->Range(10000, 10000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_UnionFind, Halving)
+    ->Name("BM_UnionFind_halving")
+    ->RangeMultiplier(10)
+    ->Range(10000, 10000000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Mergeable heap against Boost's pairing, skew and Fibonacci heaps and
-// std::priority_queue (which melds by moving element by element), on doubles:
-// push random / pop all, push ascending / pop all, and 64 heaps melded into one
-// then drained.
+// Mergeable heap against Boost's pairing, skew, Fibonacci and 4-ary heaps and
+// std::priority_queue (the last two meld by moving element by element), on doubles:
+// push random / pop all, push ascending / pop all, push descending / pop all, and 64
+// heaps melded into one then drained.
 #include <velkpp/dsa/MergeableHeap.hpp>
 
 #include <benchmark/benchmark.h>
+#include <boost/heap/d_ary_heap.hpp>
 #include <boost/heap/fibonacci_heap.hpp>
 #include <boost/heap/pairing_heap.hpp>
 #include <boost/heap/skew_heap.hpp>
@@ -17,7 +18,10 @@
 #include <functional>
 #include <queue>
 #include <random>
+#include <string>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +30,7 @@ using Velk = velk::MergeableHeap<double>;
 using Pairing = boost::heap::pairing_heap<double>;
 using Skew = boost::heap::skew_heap<double>;
 using Fibonacci = boost::heap::fibonacci_heap<double>;
+using DAry = boost::heap::d_ary_heap<double, boost::heap::arity<4>>;
 using StdPq = std::priority_queue<double>;
 
 const std::vector<double> &randomValues(size_t n) {
@@ -48,6 +53,14 @@ const std::vector<double> &ascendingValues(size_t n) {
     return v;
 }
 
+const std::vector<double> &descendingValues(size_t n) {
+    static std::unordered_map<size_t, std::vector<double>> cache;
+    std::vector<double> &v = cache[n];
+    for (size_t i = v.size(); i < n; ++i)
+        v.push_back(double(n - i));
+    return v;
+}
+
 template <typename H>
 void meldInto(H &into, H &from) {
     into.merge(from);
@@ -60,6 +73,10 @@ template <>
 void meldInto(StdPq &into, StdPq &from) {
     for (; !from.empty(); from.pop())
         into.push(from.top());
+}
+template <>
+void meldInto(DAry &into, DAry &from) {
+    boost::heap::heap_merge(into, from);
 }
 
 template <typename H>
@@ -92,7 +109,7 @@ void pushPopAll(benchmark::State &state, const std::vector<double> &(*values)(si
         drainInto(h, out);
         benchmark::DoNotOptimize(out.data());
     }
-    check(std::vector<double>(in.begin(), in.begin() + long(n)), out, __PRETTY_FUNCTION__);
+    check(std::vector<double>(in.begin(), in.begin() + long(n)), out, typeid(H).name());
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 
@@ -104,6 +121,11 @@ void BM_PushRandomPopAll(benchmark::State &state) {
 template <typename H>
 void BM_PushAscendingPopAll(benchmark::State &state) {
     pushPopAll<H>(state, ascendingValues);
+}
+
+template <typename H>
+void BM_PushDescendingPopAll(benchmark::State &state) {
+    pushPopAll<H>(state, descendingValues);
 }
 
 template <typename H>
@@ -121,36 +143,38 @@ void BM_MeldThenDrain(benchmark::State &state) {
         drainInto(heaps[0], out);
         benchmark::DoNotOptimize(out.data());
     }
-    check(in, out, __PRETTY_FUNCTION__);
+    check(in, out, typeid(H).name());
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 
-#define VELKPP_HEAP_BENCH(workload)                                                                \
-    BENCHMARK_TEMPLATE(BM_##workload, Velk)                                                        \
-        ->Name("BM_" #workload "_velkpp")                                                          \
-        ->RangeMultiplier(10)                                                                      \
-        ->Range(10000, 1000000);                                                                   \
-    BENCHMARK_TEMPLATE(BM_##workload, Pairing)                                                     \
-        ->Name("BM_" #workload "_boost_pairing")                                                   \
-        ->RangeMultiplier(10)                                                                      \
-        ->Range(10000, 1000000);                                                                   \
-    BENCHMARK_TEMPLATE(BM_##workload, Skew)                                                        \
-        ->Name("BM_" #workload "_boost_skew")                                                      \
-        ->RangeMultiplier(10)                                                                      \
-        ->Range(10000, 1000000);                                                                   \
-    BENCHMARK_TEMPLATE(BM_##workload, Fibonacci)                                                   \
-        ->Name("BM_" #workload "_boost_fibonacci")                                                 \
-        ->RangeMultiplier(10)                                                                      \
-        ->Range(10000, 1000000);                                                                   \
-    BENCHMARK_TEMPLATE(BM_##workload, StdPq)                                                       \
-        ->Name("BM_" #workload "_std_pq")                                                          \
-        ->RangeMultiplier(10)                                                                      \
-        ->Range(10000, 1000000)
-
-VELKPP_HEAP_BENCH(PushRandomPopAll);
-VELKPP_HEAP_BENCH(PushAscendingPopAll);
-VELKPP_HEAP_BENCH(MeldThenDrain);
+// Every workload for every heap, as BM_<workload>_<heap>/<n>.
+template <typename H>
+void registerHeap(const char *name) {
+    const std::pair<const char *, void (*)(benchmark::State &)> workloads[] = {
+        {"PushRandomPopAll", BM_PushRandomPopAll<H>},
+        {"PushAscendingPopAll", BM_PushAscendingPopAll<H>},
+        {"PushDescendingPopAll", BM_PushDescendingPopAll<H>},
+        {"MeldThenDrain", BM_MeldThenDrain<H>},
+    };
+    for (const auto &w : workloads)
+        benchmark::RegisterBenchmark((std::string("BM_") + w.first + "_" + name).c_str(), w.second)
+            ->RangeMultiplier(10)
+            ->Range(10000, 1000000);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    registerHeap<Velk>("velkpp");
+    registerHeap<Pairing>("boost_pairing");
+    registerHeap<Skew>("boost_skew");
+    registerHeap<Fibonacci>("boost_fibonacci");
+    registerHeap<DAry>("boost_dary4");
+    registerHeap<StdPq>("std_pq");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: MIT
-// meld: two heaps of jobs by priority melded into one, and machines grouped by the
-// cables between them. Takes no arguments; prints what it did.
+// meld: two heaps of jobs by priority melded into one, a min-heap of deadlines, and
+// machines grouped by the cables between them. Prints what it did.
+//   meld        the run on standard output, exit 0
+//   meld -h     the usage text on standard output, exit 0
+//   otherwise   the message and the summary line on standard error, exit 2
+// A failed write to standard output is reported on standard error, exit 1.
+#include <velkpp/Usage.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
 #include <velkpp/dsa/MergeableHeap.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
-int main() {
+namespace {
+
+void heaps() {
     // Two queues of priorities; the second is melded into the first by relinking
     // its nodes, and the first then drains in descending order.
     velk::MergeableHeap<double> first;
@@ -27,7 +38,9 @@ int main() {
         first.pop();
     }
     std::printf("\n");
+}
 
+void machines() {
     // Eight machines and the cables between them: each cable joins two groups.
     velk::DisjointSet machines(8);
     const size_t cables[][2] = {{0, 1}, {2, 3}, {1, 3}, {5, 6}, {6, 5}};
@@ -36,7 +49,7 @@ int main() {
     std::map<size_t, std::vector<size_t>> groups;
     for (size_t m = 0; m < machines.size(); ++m)
         groups[machines.root(m)].push_back(m);
-    std::printf("%zu groups:", groups.size());
+    std::printf("%zu groups:", machines.getSetsCount());
     for (const auto &g : groups) {
         std::printf(" {");
         for (size_t i = 0; i < g.second.size(); ++i)
@@ -44,5 +57,62 @@ int main() {
         std::printf("}");
     }
     std::printf("\n");
-    return 0;
+}
+
+void deadlines() {
+    // std::greater as the comparison makes a min-heap: the earliest deadline is on top.
+    velk::MergeableHeap<double, std::greater<double>> soonest;
+    for (double t : {4.5, 0.5, 3.0, 1.5})
+        soonest.push(t);
+    std::printf("deadlines, earliest first:");
+    for (; !soonest.empty(); soonest.pop())
+        std::printf(" %.1f", soonest.top());
+    std::printf("\n");
+}
+
+// Everything written to standard output has reached it: false, with a message, if not.
+bool flushed() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "meld: cannot write to standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "write error");
+    return false;
+}
+
+// The message and the summary line (the second line of the usage text) on standard
+// error, for a bad command line.
+int refuse(const velk::Usage &usage, const std::string &message) {
+    const std::string text = usage.getUsage();
+    const size_t from = text.find('\n') + 1;
+    const std::string summary = text.substr(from, text.find('\n', from) - from);
+    std::fprintf(stderr, "%s\n%s\n", message.c_str(), summary.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    velk::Usage usage("meld");
+    usage.addUsageBegin("Melds two heaps of jobs, groups machines, drains deadlines.");
+    if (!usage.addOption('h', "print help")) {
+        std::fprintf(stderr, "meld: cannot describe option -h\n");
+        return 2;
+    }
+    usage.addUsageEnd("Exit status: 0, 1 when the output fails, 2 for a bad command line.");
+
+    std::string error;
+    const bool ok = usage.setArguments(argc, argv, &error);
+    if (usage.hasOptionSetup('h')) {
+        std::fputs(usage.getUsage().c_str(), stdout);
+        return flushed() ? 0 : 1;
+    }
+    if (!ok)
+        return refuse(usage, error);
+    if (usage.getProcArgsCount() > 0)
+        return refuse(usage, "meld: unexpected operand '" + usage.getProcArg(0) + "'");
+    heaps();
+    machines();
+    deadlines();
+    return flushed() ? 0 : 1;
 }

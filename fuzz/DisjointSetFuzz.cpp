@@ -1,55 +1,58 @@
 // SPDX-License-Identifier: MIT
-// fuzz/DisjointSetFuzz.cpp - a fuzzed sequence of merge, root, reset, copies and
-// out-of-range calls against a plain forest that applies the same rules: union by depth,
-// the second argument's root kept at equal depths. Roots must be identical, not only the
-// partition; a refused call must change nothing.
+// fuzz/DisjointSetFuzz.cpp - a fuzzed sequence of merge, root, reset, copies, moves and
+// out-of-range calls against a relabelling model: every element carries its group's name,
+// and a merge renames the losing group, chosen by depth with ties to the second argument.
+// Roots must be identical, not only the partition, and so must the group count; a refused
+// call must change nothing.
 #include "FuzzInput.h"
 
 #include <velkpp/dsa/DisjointSet.hpp>
 
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// No path compression: it never changes a root or a depth, so the model leaves it out.
+// No forest and no path: only labels, and a depth per label.
 struct Model {
-    std::vector<size_t> father, depth;
+    std::vector<size_t> label, depth;
 
     void reset(size_t n) {
-        father.resize(n);
+        label.resize(n);
         depth.assign(n, 1);
         for (size_t i = 0; i < n; ++i)
-            father[i] = i;
-    }
-    size_t root(size_t a) const {
-        while (father[a] != a)
-            a = father[a];
-        return a;
+            label[i] = i;
     }
     size_t merge(size_t a, size_t b) {
-        a = root(a);
-        b = root(b);
+        a = label[a];
+        b = label[b];
         if (a == b)
             return a;
-        if (depth[a] > depth[b]) {
-            father[b] = a;
-            return a;
-        }
-        father[a] = b;
-        if (depth[a] == depth[b])
+        size_t win = b, lose = a;
+        if (depth[a] > depth[b])
+            std::swap(win, lose);
+        else if (depth[a] == depth[b])
             ++depth[b];
-        return b;
+        for (size_t &l : label)
+            if (l == lose)
+                l = win;
+        return win;
     }
+    size_t groups() const { return std::set<size_t>(label.begin(), label.end()).size(); }
 };
 
 void checkAll(const velk::DisjointSet &ds, const Model &m) {
-    FUZZ_CHECK(ds.size() == m.father.size(), "size " + std::to_string(ds.size()));
-    for (size_t i = 0; i < m.father.size(); ++i)
-        FUZZ_CHECK(ds.root(i) == m.root(i), "root(" + std::to_string(i) +
-                                                ") = " + std::to_string(ds.root(i)) + ", want " +
-                                                std::to_string(m.root(i)));
+    FUZZ_CHECK(ds.size() == m.label.size(), "size " + std::to_string(ds.size()));
+    FUZZ_CHECK(ds.getSetsCount() == m.groups(), "getSetsCount() " +
+                                                    std::to_string(ds.getSetsCount()) + ", want " +
+                                                    std::to_string(m.groups()));
+    for (size_t i = 0; i < m.label.size(); ++i)
+        FUZZ_CHECK(ds.root(i) == m.label[i], "root(" + std::to_string(i) +
+                                                 ") = " + std::to_string(ds.root(i)) + ", want " +
+                                                 std::to_string(m.label[i]));
 }
 
 }  // namespace
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     m.reset(n0);
     // An element, now and then one past the end (or far past it).
     auto element = [&]() -> size_t {
-        const size_t n = m.father.size();
+        const size_t n = m.label.size();
         const uint8_t b = in.byte();
         if (b == 0xff)
             return static_cast<size_t>(-1);
@@ -75,37 +78,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 1:
         case 2: {
             const size_t a = element(), b = element();
-            const size_t n = m.father.size();
+            const size_t n = m.label.size();
             if (a < n && b < n) {
                 const size_t got = ds.merge(a, b), want = m.merge(a, b);
                 FUZZ_CHECK(got == want, "merge(" + std::to_string(a) + ", " + std::to_string(b) +
                                             ") = " + std::to_string(got) + ", want " +
                                             std::to_string(want));
             } else {
-                bool thrown = false;
-                try {
-                    ds.merge(a, b);
-                } catch (const std::out_of_range &) {
-                    thrown = true;
-                }
-                FUZZ_CHECK(thrown, "merge out of range did not throw");
+                FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { ds.merge(a, b); }),
+                           "merge out of range did not throw");
                 checkAll(ds, m);
             }
             break;
         }
         case 3: {
             const size_t a = element();
-            if (a < m.father.size()) {
-                FUZZ_CHECK(ds.root(a) == m.root(a), "root(" + std::to_string(a) + ")");
-            } else {
-                bool thrown = false;
-                try {
-                    ds.root(a);
-                } catch (const std::out_of_range &) {
-                    thrown = true;
-                }
-                FUZZ_CHECK(thrown, "root out of range did not throw");
-            }
+            if (a < m.label.size())
+                FUZZ_CHECK(ds.root(a) == m.label[a], "root(" + std::to_string(a) + ")");
+            else
+                FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { ds.root(a); }),
+                           "root out of range did not throw");
             break;
         }
         case 4: {
@@ -124,8 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
         }
         case 6: {
-            velk::DisjointSet &self = ds;
-            ds = self;
+            // Moved away and back: the source is left empty, the partition arrives whole.
+            velk::DisjointSet moved(std::move(ds));
+            FUZZ_CHECK(ds.size() == 0 && ds.getSetsCount() == 0, "moved-from is not empty");
+            if (in.flag()) {
+                velk::DisjointSet &self = moved;
+                moved = self;
+            }
+            ds = std::move(moved);
             break;
         }
         case 7:

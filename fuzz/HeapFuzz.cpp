@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// fuzz/HeapFuzz.cpp - a fuzzed sequence of push, pop, top, meld, copy, move, moveTo and
-// clear over a few heaps, against one std::multiset per heap: top, size and the drained
-// sequence must agree after every step, and calls on an empty heap must throw.
+// fuzz/HeapFuzz.cpp - a fuzzed sequence of push, emplace, pop, top, meld, copy, move,
+// moveTo, swap and clear over a few max- or min-heaps, against one std::multiset per heap
+// ordered the same way: top, size and the drained sequence must agree after every step,
+// and calls on an empty heap must throw.
 #include "FuzzInput.h"
 
 #include <velkpp/dsa/MergeableHeap.hpp>
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -13,23 +15,18 @@
 
 namespace {
 
-typedef velk::MergeableHeap<int> Heap;
-typedef std::multiset<int> Model;
 constexpr size_t kHeaps = 4;
 
+// The multiset orders by the heap's comparison: the heap's top is its last element.
+template <typename Heap, typename Model>
 void check(const Heap &h, const Model &m, size_t which) {
     const std::string name = "heap " + std::to_string(which);
     FUZZ_CHECK(h.size() == m.size(),
                name + " size " + std::to_string(h.size()) + ", want " + std::to_string(m.size()));
     FUZZ_CHECK(h.empty() == (m.empty() ? 1u : 0u), name + " empty()");
     if (m.empty()) {
-        bool thrown = false;
-        try {
-            h.top();
-        } catch (const std::out_of_range &) {
-            thrown = true;
-        }
-        FUZZ_CHECK(thrown, name + " top() of an empty heap did not throw");
+        FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { h.top(); }),
+                   name + " top() of an empty heap did not throw");
     } else {
         FUZZ_CHECK(h.top() == *m.rbegin(), name + " top " + std::to_string(h.top()) + ", want " +
                                                std::to_string(*m.rbegin()));
@@ -37,6 +34,7 @@ void check(const Heap &h, const Model &m, size_t which) {
 }
 
 // Pops a copy to the end: the whole order, and the copy leaves its source alone.
+template <typename Heap, typename Model>
 void drain(const Heap &h, const Model &m, size_t which) {
     Heap copy(h);
     for (auto it = m.rbegin(); it != m.rend(); ++it) {
@@ -48,13 +46,12 @@ void drain(const Heap &h, const Model &m, size_t which) {
     check(h, m, which);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    velkfuzz::FuzzInput in(data, size);
+template <typename Compare>
+void run(velkfuzz::FuzzInput &in, bool narrow) {
+    typedef velk::MergeableHeap<int, Compare> Heap;
+    typedef std::multiset<int, Compare> Model;
     Heap heaps[kHeaps];
     Model models[kHeaps];
-    const bool narrow = in.flag();  // few distinct values: ties everywhere
     size_t steps = 0;
 
     while (!in.empty() && ++steps < 4000) {
@@ -68,20 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 2: {
             const int v = narrow ? static_cast<int>(in.between(-4, 4))
                                  : static_cast<int>(static_cast<int32_t>(in.bits(4)));
-            h.push(v);
+            switch ((op >> 4) % 3) {
+            case 0:
+                h.push(v);
+                break;
+            case 1:
+                h.push(int(v));
+                break;
+            default:
+                h.emplace(v);
+            }
             m.insert(v);
             break;
         }
         case 3:
         case 4:
             if (m.empty()) {
-                bool thrown = false;
-                try {
-                    h.pop();
-                } catch (const std::out_of_range &) {
-                    thrown = true;
-                }
-                FUZZ_CHECK(thrown, "pop() of an empty heap did not throw");
+                FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { h.pop(); }),
+                           "pop() of an empty heap did not throw");
             } else {
                 h.pop();
                 m.erase(std::prev(m.end()));
@@ -126,8 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
         }
         case 10:
-            h.clear();
-            m.clear();
+            if (op & 0x80) {
+                h.swap(heaps[b]);  // a == b included
+                m.swap(models[b]);
+            } else {
+                h.clear();
+                m.clear();
+            }
             break;
         case 11:
             drain(h, m, a);
@@ -138,5 +144,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     for (size_t i = 0; i < kHeaps; ++i)
         drain(heaps[i], models[i], i);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    velkfuzz::FuzzInput in(data, size);
+    const uint8_t mode = in.byte();
+    const bool narrow = (mode & 1) != 0;  // few distinct values: ties everywhere
+    if (mode & 2)
+        run<std::greater<int>>(in, narrow);
+    else
+        run<std::less<int>>(in, narrow);
     return 0;
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,17 +43,25 @@ struct Relabel {
                 l = win;
         return win;
     }
+    // Counted afresh from the labels, not kept alongside.
+    size_t groups() const { return std::set<size_t>(label.begin(), label.end()).size(); }
 };
 
 TEST(DisjointSetTest, DriverSequence) {
     velk::DisjointSet d(10);
     EXPECT_EQ(roots(d), (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    const size_t calls[][3] = {{1, 2, 2}, {1, 2, 2}, {1, 3, 2}, {2, 3, 2}, {1, 5, 2}};
-    for (const auto &c : calls)
+    EXPECT_EQ(d.getSetsCount(), 10u);
+    // merge(a, b), the root it returns, the number of groups after it
+    const size_t calls[][4] = {
+        {1, 2, 2, 9}, {1, 2, 2, 9}, {1, 3, 2, 8}, {2, 3, 2, 8}, {1, 5, 2, 7}};
+    for (const auto &c : calls) {
         EXPECT_EQ(d.merge(c[0], c[1]), c[2]) << c[0] << "," << c[1];
+        EXPECT_EQ(d.getSetsCount(), c[3]) << c[0] << "," << c[1];
+    }
     EXPECT_EQ(roots(d), (std::vector<size_t>{0, 2, 2, 2, 4, 2, 6, 7, 8, 9}));
     d.reset(7);
     EXPECT_EQ(d.size(), 7u);
+    EXPECT_EQ(d.getSetsCount(), 7u);
     EXPECT_EQ(roots(d), (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 
@@ -85,6 +96,7 @@ TEST(DisjointSetTest, DepthDecidesTheRoot) {
 TEST(DisjointSetTest, EmptyAndReset) {
     velk::DisjointSet none;
     EXPECT_EQ(none.size(), 0u);
+    EXPECT_EQ(none.getSetsCount(), 0u);
     velk::DisjointSet zero(0);
     EXPECT_EQ(zero.size(), 0u);
     EXPECT_THROW(zero.root(0), std::out_of_range);
@@ -100,7 +112,21 @@ TEST(DisjointSetTest, EmptyAndReset) {
     EXPECT_EQ(d.merge(3, 5), 5u);  // every element is a depth-1 singleton again
     d.reset(0);
     EXPECT_EQ(d.size(), 0u);
+    EXPECT_EQ(d.getSetsCount(), 0u);
     EXPECT_THROW(d.merge(0, 0), std::out_of_range);
+}
+
+// A size the arrays cannot hold is refused before anything changes.
+TEST(DisjointSetTest, HugeResetThrowsAndKeepsThePartition) {
+    velk::DisjointSet d(4);
+    d.merge(0, 1);
+    for (size_t huge : {size_t(-1), size_t(-1) / 2 + 1}) {
+        SCOPED_TRACE(huge);
+        EXPECT_THROW(d.reset(huge), std::length_error);
+        EXPECT_EQ(d.size(), 4u);
+        EXPECT_EQ(d.getSetsCount(), 3u);
+        EXPECT_EQ(roots(d), (std::vector<size_t>{1, 1, 2, 3}));
+    }
 }
 
 TEST(DisjointSetTest, OutOfRangeThrowsAndChangesNothing) {
@@ -134,7 +160,31 @@ TEST(DisjointSetTest, CopiesAreIndependent) {
     c = self;
     a.merge(4, 5);
     EXPECT_EQ(roots(c), roots(b));
+    EXPECT_EQ(c.getSetsCount(), 3u);
     EXPECT_EQ(c.merge(0, 4), 3u);  // depth 3 came along with the copy
+    EXPECT_EQ(b.getSetsCount(), 3u);
+}
+
+TEST(DisjointSetTest, MovesLeaveSizeZero) {
+    static_assert(std::is_nothrow_move_constructible<velk::DisjointSet>::value, "");
+    static_assert(std::is_nothrow_move_assignable<velk::DisjointSet>::value, "");
+    velk::DisjointSet a(5);
+    a.merge(0, 1);
+    a.merge(1, 2);
+    velk::DisjointSet b(std::move(a));
+    velk::DisjointSet c(3);
+    c = std::move(b);
+    velk::DisjointSet &alias = c;
+    c = std::move(alias);
+    for (const velk::DisjointSet *gone : {&a, &b}) {  // NOLINT(bugprone-use-after-move)
+        EXPECT_EQ(gone->size(), 0u);
+        EXPECT_EQ(gone->getSetsCount(), 0u);
+        EXPECT_THROW(gone->root(0), std::out_of_range);
+    }
+    EXPECT_EQ(roots(c), (std::vector<size_t>{1, 1, 1, 3, 4}));
+    EXPECT_EQ(c.getSetsCount(), 3u);
+    a.reset(2);  // a moved-from structure is usable
+    EXPECT_EQ(a.merge(0, 1), 1u);
 }
 
 TEST(DisjointSetTest, MatchesRelabellingModel) {
@@ -151,9 +201,13 @@ TEST(DisjointSetTest, MatchesRelabellingModel) {
             } else {
                 ASSERT_EQ(d.merge(a, b), m.merge(a, b)) << "step " << step;
             }
+            if (step % 16 == 0) {
+                ASSERT_EQ(d.getSetsCount(), m.groups()) << "step " << step;
+            }
         }
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(d.root(i), m.label[i]);
+        EXPECT_EQ(d.getSetsCount(), m.groups());
     }
 }
 

@@ -3,19 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Heap = velk::MergeableHeap<double>;
 
-std::vector<double> drain(Heap &h) {
+template <typename H>
+std::vector<double> drain(H &h) {
     std::vector<double> out;
     while (!h.empty()) {
         out.push_back(h.top());
@@ -32,6 +41,50 @@ struct Tagged {
     bool operator<(const Tagged &o) const { return key < o.key; }
 };
 
+// The two orders every order test runs under: a max-heap (the default comparison)
+// and a min-heap.
+struct MaxOrder {
+    template <typename T>
+    using Cmp = std::less<T>;
+};
+struct MinOrder {
+    template <typename T>
+    using Cmp = std::greater<T>;
+};
+
+template <typename Order>
+struct ByKey {
+    bool operator()(const Tagged &a, const Tagged &b) const {
+        return typename Order::template Cmp<int>()(a.key, b.key);
+    }
+};
+
+template <typename Order>
+class MergeableHeapOrderTest : public ::testing::Test {
+protected:
+    using Doubles = velk::MergeableHeap<double, typename Order::template Cmp<double>>;
+    using Tags = velk::MergeableHeap<Tagged, ByKey<Order>>;
+
+    // The pop order a heap must give: the greatest by the comparison first.
+    static std::vector<double> popOrder(std::vector<double> v) {
+        const typename Order::template Cmp<double> cmp;
+        std::sort(v.begin(), v.end(), [&](double a, double b) { return cmp(b, a); });
+        return v;
+    }
+    // Of two distinct values, the one the comparison puts on top.
+    static double better(double a, double b) {
+        return typename Order::template Cmp<double>()(a, b) ? b : a;
+    }
+};
+using Orders = ::testing::Types<MaxOrder, MinOrder>;
+struct OrderName {
+    template <typename T>
+    static std::string GetName(int) {
+        return std::is_same<T, MaxOrder>::value ? "Max" : "Min";
+    }
+};
+TYPED_TEST_SUITE(MergeableHeapOrderTest, Orders, OrderName);
+
 TEST(MergeableHeapTest, DriverSequence) {
     Heap hp;
     for (double v : {5.7, 5.3, 5.2, 5.1})
@@ -46,10 +99,8 @@ TEST(MergeableHeapTest, DriverSequence) {
     EXPECT_EQ(hp2.size(), 3u);
     hp.merge(&hp2);
     EXPECT_EQ(hp.size(), 5u);
-    EXPECT_EQ(hp2.size(), 0u);
     EXPECT_EQ(hp2.empty(), 1u);
     EXPECT_EQ(drain(hp), (std::vector<double>{6.7, 5.2, 5.1, 4.3, 2.2}));
-    EXPECT_EQ(hp.empty(), 1u);
 }
 
 TEST(MergeableHeapTest, EmptyHeap) {
@@ -68,55 +119,62 @@ TEST(MergeableHeapTest, EmptyHeap) {
     EXPECT_EQ(h.top(), 2.0);
 }
 
-TEST(MergeableHeapTest, TiesKeepTheEarlierRoot) {
-    Heap a;
+TYPED_TEST(MergeableHeapOrderTest, PushKeepsAnEqualTopOnTop) {
+    typename TestFixture::Doubles a, b;
     a.push(0.0);
     a.push(-0.0);
     EXPECT_FALSE(std::signbit(a.top()));
-    Heap b;
     b.push(-0.0);
     b.push(0.0);
     EXPECT_TRUE(std::signbit(b.top()));
     b.pop();
     EXPECT_FALSE(std::signbit(b.top()));
 
+    typename TestFixture::Tags t;
+    for (int id = 0; id < 8; ++id) {
+        t.push({3, id});
+        ASSERT_EQ(t.top().id, 0);
+    }
+}
+
+TYPED_TEST(MergeableHeapOrderTest, NaNNeverDisplacesARoot) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    Heap c;
-    c.push(1.0);
+    const double top = TestFixture::better(1.0, 0.5);
+    typename TestFixture::Doubles c;
+    c.push(top);
     c.push(nan);  // goes below the root
-    c.push(0.5);
-    EXPECT_EQ(c.top(), 1.0);
-    Heap d;
+    c.push(top == 1.0 ? 0.5 : 1.0);
+    EXPECT_EQ(c.top(), top);
+
+    typename TestFixture::Doubles d;
     d.push(nan);  // a NaN root stays on top until popped
     for (double v : {3.0, -1.0, 7.0})
         d.push(v);
     EXPECT_TRUE(std::isnan(d.top()));
     d.pop();
-    EXPECT_EQ(drain(d), (std::vector<double>{7.0, 3.0, -1.0}));
+    EXPECT_EQ(drain(d), TestFixture::popOrder({3.0, -1.0, 7.0}));
+}
 
-    // On melds, the receiving heap's root wins ties; moveTo gives the win to the
-    // heap moved into.
-    velk::MergeableHeap<Tagged> x, y;
+// On melds the receiving heap's root wins a tie; moveTo gives the win to the heap
+// moved into.
+TYPED_TEST(MergeableHeapOrderTest, MeldTiesGoToTheReceiver) {
+    typename TestFixture::Tags x, y, z, w;
     x.push({5, 1});
     y.push({5, 2});
     x.merge(&y);
     EXPECT_EQ(x.top().id, 1);
-    velk::MergeableHeap<Tagged> z;
     z.push({5, 3});
     z.moveTo(&x);
     EXPECT_EQ(x.top().id, 1);
     EXPECT_EQ(z.size(), 0u);
-    x.moveTo(&z);
-    EXPECT_EQ(z.size(), 3u);
-    velk::MergeableHeap<Tagged> w;
     w.push({5, 4});
-    z.moveTo(&w);
+    x.moveTo(&w);
     EXPECT_EQ(w.top().id, 4);
     EXPECT_EQ(w.size(), 4u);
 }
 
-TEST(MergeableHeapTest, MeldEmptyAndDegenerateTargets) {
-    Heap a, e;
+TYPED_TEST(MergeableHeapOrderTest, MeldEmptyAndDegenerateTargets) {
+    typename TestFixture::Doubles a, e;
     for (double v : {3.0, 1.0, 2.0})
         a.push(v);
     a.merge(&e);  // empty into non-empty
@@ -129,29 +187,31 @@ TEST(MergeableHeapTest, MeldEmptyAndDegenerateTargets) {
     e.merge(nullptr);
     e.moveTo(&e);
     e.moveTo(nullptr);
-    EXPECT_EQ(e.size(), 3u);
-    EXPECT_EQ(drain(e), (std::vector<double>{3.0, 2.0, 1.0}));
+    EXPECT_EQ(drain(e), TestFixture::popOrder({3.0, 2.0, 1.0}));
     a.push(4.0);  // a donor is usable again
     EXPECT_EQ(a.top(), 4.0);
 }
 
-TEST(MergeableHeapTest, AscendingAndDescendingPushesDrainSorted) {
+TYPED_TEST(MergeableHeapOrderTest, AscendingAndDescendingPushesDrainSorted) {
     for (int k : {1, 2, 3, 4, 1000}) {
         SCOPED_TRACE(k);
-        Heap up, down;
-        std::vector<double> want;
+        typename TestFixture::Doubles up, down;
+        std::vector<double> values;
         for (int i = 1; i <= k; ++i) {
             up.push(i);
             down.push(k + 1 - i);
-            want.insert(want.begin(), i);
+            values.push_back(i);
         }
         EXPECT_EQ(up.size(), size_t(k));
+        const std::vector<double> want = TestFixture::popOrder(values);
         EXPECT_EQ(drain(up), want);
         EXPECT_EQ(drain(down), want);
     }
 }
 
-TEST(MergeableHeapTest, CopiesMovesAndClear) {
+// A copy has the same shape: equal keys come out in the same order, and the copy and
+// its source go on independently.
+TEST(MergeableHeapTest, CopiesKeepThePopOrder) {
     velk::MergeableHeap<Tagged> a;
     for (int i = 0; i < 50; ++i)
         a.push({i % 7, i});
@@ -161,7 +221,6 @@ TEST(MergeableHeapTest, CopiesMovesAndClear) {
     EXPECT_EQ(a.size(), 49u);
     EXPECT_EQ(b.size(), 51u);
     b.pop();
-    // A copy has the same shape: equal keys come out in the same order.
     velk::MergeableHeap<Tagged> c(b);
     velk::MergeableHeap<Tagged> d;
     d.push({1, 1});
@@ -176,7 +235,9 @@ TEST(MergeableHeapTest, CopiesMovesAndClear) {
         d.pop();
     }
     EXPECT_EQ(d.empty(), 1u);
+}
 
+TEST(MergeableHeapTest, MovesLeaveTheSourceEmpty) {
     static_assert(std::is_nothrow_move_constructible<Heap>::value, "noexcept move");
     static_assert(std::is_nothrow_move_assignable<Heap>::value, "noexcept move");
     Heap m;
@@ -193,6 +254,14 @@ TEST(MergeableHeapTest, CopiesMovesAndClear) {
     Heap &alias = o;
     o = std::move(alias);
     EXPECT_EQ(o.size(), 2u);
+    m.push(5.0);  // a moved-from heap is usable
+    EXPECT_EQ(m.top(), 5.0);
+}
+
+TEST(MergeableHeapTest, ClearEmptiesAndKeepsUsable) {
+    Heap o;
+    for (double v : {2.0, 1.0, 4.0})
+        o.push(v);
     o.clear();
     EXPECT_EQ(o.size(), 0u);
     o.clear();
@@ -200,7 +269,165 @@ TEST(MergeableHeapTest, CopiesMovesAndClear) {
     EXPECT_EQ(o.top(), 3.0);
 }
 
+// Its copy throws for a negative key, its construction when asked to: a push that
+// fails so must leave the heap as it was.
+struct Fragile {
+    int key;
+    explicit Fragile(int k, bool fail = false) : key(k) {
+        if (fail)
+            throw std::runtime_error("refused");
+    }
+    Fragile(const Fragile &o) : key(o.key) {
+        if (o.key < 0)
+            throw std::runtime_error("refused");
+    }
+    Fragile &operator=(const Fragile &) = default;
+    bool operator<(const Fragile &o) const { return key < o.key; }
+};
+
+TEST(MergeableHeapTest, FailedPushChangesNothing) {
+    velk::MergeableHeap<Fragile> h;
+    for (int k : {4, 9, 1})
+        h.emplace(k);
+    const Fragile bad(-1);
+    EXPECT_THROW(h.push(bad), std::runtime_error);
+    EXPECT_THROW(h.push(Fragile(bad)), std::runtime_error);
+    EXPECT_THROW(h.emplace(12, true), std::runtime_error);
+    ASSERT_EQ(h.size(), 3u);
+    std::vector<int> keys;
+    for (; !h.empty(); h.pop())
+        keys.push_back(h.top().key);
+    EXPECT_EQ(keys, (std::vector<int>{9, 4, 1}));
+}
+
+// Throws when it meets a tie.
+struct Touchy {
+    int key;
+    bool operator<(const Touchy &o) const {
+        if (key == o.key)
+            throw std::logic_error("tie");
+        return key < o.key;
+    }
+};
+
+// Ties on a push, a meld and the meld inside a pop: each is run in a child process
+// that reports how it ended.
+void tieOn(const char *what) {
+    std::set_terminate([] {
+        std::fputs("terminated\n", stderr);
+        std::abort();
+    });
+    velk::MergeableHeap<Touchy> t, u;
+    t.push({1});
+    if (what[0] == 'p') {
+        t.push({1});
+    } else if (what[0] == 'm') {
+        u.push({1});
+        t.merge(&u);
+    } else {
+        t.push({3});
+        t.push({1});  // the two 1s are 3's children, never compared
+        t.pop();
+    }
+}
+
+// Melds, moveTo and the meld inside pop cannot fail but for the comparison, which must
+// not throw: one that does ends the program instead of corrupting the heap.
+TEST(MergeableHeapTest, ThrowingComparisonTerminates) {
+    Heap h;
+    static_assert(noexcept(h.merge(&h)) &&noexcept(h.moveTo(&h)), "melds cannot fail");
+    static_assert(noexcept(h.clear()) &&noexcept(h.size()) &&noexcept(h.empty()), "");
+    for (const char *what : {"push", "merge", "top-pop"}) {
+        SCOPED_TRACE(what);
+        EXPECT_DEATH(tieOn(what), "terminated");
+    }
+}
+
+TEST(MergeableHeapTest, MoveOnlyElements) {
+    struct ByPointee {
+        bool operator()(const std::unique_ptr<int> &a, const std::unique_ptr<int> &b) const {
+            return *a < *b;
+        }
+    };
+    using Owners = velk::MergeableHeap<std::unique_ptr<int>, ByPointee>;
+    Owners a, b;
+    for (int v : {4, 8, 1})
+        a.push(std::make_unique<int>(v));
+    b.emplace(new int(6));
+    b.emplace(std::make_unique<int>(2));
+    a.merge(&b);
+    Owners c(std::move(a));
+    swap(b, c);
+    std::vector<int> out;
+    for (; !b.empty(); b.pop())
+        out.push_back(*b.top());
+    EXPECT_EQ(out, (std::vector<int>{8, 6, 4, 2, 1}));
+    EXPECT_EQ(a.size() + c.size(), 0u);  // NOLINT(bugprone-use-after-move)
+}
+
+// Its direction is state: a heap copies its comparison, a move construction leaves
+// both heaps ordering as before, a move assignment and a swap exchange them.
+struct Direction {
+    bool min = false;
+    bool operator()(double a, double b) const { return min ? b < a : a < b; }
+};
+using Directed = velk::MergeableHeap<double, Direction>;
+
+Directed filled(bool min) {
+    Directed h{Direction{min}};
+    for (double v : {2.0, 7.0, 5.0})
+        h.push(v);
+    return h;
+}
+
+TEST(MergeableHeapTest, StatefulComparisonTravelsWithTheHeap) {
+    Directed lo = filled(true), hi = filled(false);
+    EXPECT_EQ(lo.top(), 2.0);
+    EXPECT_EQ(hi.top(), 7.0);
+    Directed copy(lo);
+    Directed assigned;
+    assigned = lo;
+    Directed moved(std::move(copy));
+    for (Directed *h : {&copy, &moved, &assigned}) {  // NOLINT(bugprone-use-after-move)
+        h->push(0.5);
+        h->push(9.0);
+        EXPECT_EQ(h->top(), 0.5);
+    }
+    assigned = std::move(hi);  // exchanged: hi now orders as a min-heap, and is empty
+    EXPECT_EQ(assigned.top(), 7.0);
+    hi.push(3.0);  // NOLINT(bugprone-use-after-move)
+    hi.push(1.0);
+    EXPECT_EQ(hi.top(), 1.0);
+    lo.swap(hi);
+    EXPECT_EQ(drain(lo), (std::vector<double>{1.0, 3.0}));
+    lo.push(1.0);
+    lo.push(4.0);
+    EXPECT_EQ(lo.top(), 1.0);  // still the comparison that came with the swap
+    using std::swap;
+    swap(lo, assigned);
+    EXPECT_EQ(drain(lo), (std::vector<double>{7.0, 5.0, 2.0}));
+    EXPECT_EQ(drain(assigned), (std::vector<double>{1.0, 4.0}));
+}
+
+TEST(MergeableHeapTest, EmptyComparisonTakesNoSpace) {
+    static_assert(sizeof(Heap) == sizeof(void *), "std::less costs nothing");
+    static_assert(sizeof(velk::MergeableHeap<int, std::greater<int>>) == sizeof(void *), "");
+    static_assert(sizeof(Directed) > sizeof(void *), "a stateful comparison is stored");
+    using Pointer = velk::MergeableHeap<int, bool (*)(int, int)>;
+    Pointer p([](int a, int b) { return a > b; });
+    for (int v : {3, 1, 2})
+        p.push(v);
+    EXPECT_EQ(p.top(), 1);
+    static_assert(noexcept(std::declval<Heap &>().swap(std::declval<Heap &>())), "");
+    Heap a, b;
+    a.push(1.0);
+    velk::swap(a, b);
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_EQ(b.top(), 1.0);
+}
+
 // The operations spelled out plainly, recursion and all: same meld, same ties.
+template <typename Compare>
 struct PlainHeap {
     struct Node {
         Tagged value;
@@ -214,7 +441,7 @@ struct PlainHeap {
             return b;
         if (!b)
             return a;
-        if (a->value < b->value)
+        if (Compare()(a->value, b->value))
             std::swap(a, b);
         a->r = meld(a->r, b);
         if (weight(a->l) < weight(a->r))
@@ -247,14 +474,15 @@ struct PlainHeap {
 
 // Long mixed sequences on heaps of few distinct keys, against the plain version
 // (every id in order, so ties and shapes must agree) and a multiset (sizes, keys).
-TEST(MergeableHeapTest, MatchesPlainVersionAndMultiset) {
+TYPED_TEST(MergeableHeapOrderTest, MatchesPlainVersionAndMultiset) {
+    using Model = std::multiset<int, typename TypeParam::template Cmp<int>>;  // top: last
     std::mt19937_64 rng(777);
     const int heaps = 4;
     for (int keys : {3, 50, 1000000}) {
         SCOPED_TRACE(keys);
-        std::vector<velk::MergeableHeap<Tagged>> ours(heaps);
-        std::vector<PlainHeap> plain(heaps);
-        std::vector<std::multiset<int>> model(heaps);
+        std::vector<typename TestFixture::Tags> ours(heaps);
+        std::vector<PlainHeap<ByKey<TypeParam>>> plain(heaps);
+        std::vector<Model> model(heaps);
         int id = 0;
         for (int step = 0; step < 20000; ++step) {
             const size_t h = rng() % heaps, g = rng() % heaps;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,7 @@ TEST(DisjointSetStress, TenMillionMergedAsAChain) {
     EXPECT_EQ(root, 1u);  // 1 won the first merge, then outweighs each singleton
     EXPECT_EQ(forward.root(0), root);
     EXPECT_EQ(forward.root(kCount - 1), root);
+    EXPECT_EQ(forward.getSetsCount(), 1u);
 
     velk::DisjointSet backward(kCount);
     for (size_t i = kCount - 1; i > 0; --i)
@@ -39,6 +41,14 @@ TEST(DisjointSetStress, TenMillionMergedAsAChain) {
     const velk::DisjointSet copy(forward);
     forward.reset(1);
     expectOneGroup(copy, 1);
+
+    // A move hands the arrays over: the source is empty, the target answers alone.
+    velk::DisjointSet moved(std::move(backward));
+    EXPECT_EQ(backward.size(), 0u);  // NOLINT(bugprone-use-after-move)
+    expectOneGroup(moved, root);
+    forward = std::move(moved);
+    EXPECT_EQ(moved.size(), 0u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(forward.getSetsCount(), 1u);
 }
 
 // Pairwise merges of equal depth double the group each round: the deepest tree union by
@@ -49,7 +59,7 @@ TEST(DisjointSetStress, TenMillionMergedByDoubling) {
     for (size_t step = 1; step < kCount; step *= 2)
         for (size_t i = 0; i + step < kCount; i += 2 * step)
             root = ds.merge(i, i + step);
-    EXPECT_EQ(ds.root(0), root);
+    EXPECT_EQ(ds.getSetsCount(), 1u);
     expectOneGroup(ds, root);
 }
 

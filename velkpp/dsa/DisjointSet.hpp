@@ -35,6 +35,7 @@ inline size_t DisjointSet::_merge(size_t a, size_t b) {
     b = _root(b);
     if (a == b)
         return a;
+    --sets;
     unsigned char *const d = depth.data();
     if (d[a] > d[b]) {
         father[b] = a;
@@ -51,18 +52,36 @@ inline void DisjointSet::_check(size_t a) const {
         throw std::out_of_range(stringPrintf("DisjointSet: element %zu is not below %zu", a, n));
 }
 
-inline DisjointSet::DisjointSet() : n(0) {}
+inline DisjointSet::DisjointSet() : n(0), sets(0) {}
 
-inline DisjointSet::DisjointSet(size_t _n) : n(0) { reset(_n); }
+inline DisjointSet::DisjointSet(size_t _n) : n(0), sets(0) { reset(_n); }
 
-inline DisjointSet::DisjointSet(const DisjointSet &other)
-    : n(other.n), father(other.father), depth(other.depth) {}
+inline DisjointSet::DisjointSet(const DisjointSet &other) = default;
+
+inline DisjointSet::DisjointSet(DisjointSet &&other) noexcept
+    : n(other.n), sets(other.sets), father(std::move(other.father)), depth(std::move(other.depth)) {
+    other.n = 0;
+    other.sets = 0;
+}
 
 inline DisjointSet &DisjointSet::operator=(const DisjointSet &other) {
     DisjointSet copy(other);
-    std::swap(n, copy.n);
-    father.swap(copy.father);
-    depth.swap(copy.depth);
+    *this = std::move(copy);
+    return *this;
+}
+
+inline DisjointSet &DisjointSet::operator=(DisjointSet &&other) noexcept {
+    if (&other == this)
+        return *this;
+    n = other.n;
+    sets = other.sets;
+    father = std::move(other.father);
+    depth = std::move(other.depth);
+    // A moved-from vector is only known to be valid: make the source empty for sure.
+    other.father.clear();
+    other.depth.clear();
+    other.n = 0;
+    other.sets = 0;
     return *this;
 }
 
@@ -73,11 +92,14 @@ inline size_t DisjointSet::root(size_t a) const {
 
 inline size_t DisjointSet::size() const { return n; }
 
+inline size_t DisjointSet::getSetsCount() const { return sets; }
+
 inline void DisjointSet::reset(size_t _n) {
     // Resize before n changes: a failed allocation leaves the old partition usable.
     father.resize(_n, 0);
     depth.resize(_n, 0);
     n = _n;
+    sets = _n;
     for (size_t i = 0; i < n; ++i) {
         father[i] = i;
         depth[i] = 1;

@@ -4,24 +4,60 @@
 #define VELKPP_DSA_HEAPS_H
 
 #include <cstddef>
+#include <functional>
+#include <type_traits>
 
 namespace velk {
 
-/// A max-heap that melds: a weight-biased leftist tree, one node per element.
-/// Element needs a copy constructor and operator<, the only comparison made; when
-/// `<` is false both ways (equal values, NaN), the element that was there first
-/// stays above. Push, pop and meld cost O(log n); top, size and empty O(1).
-template <typename Element>
-class MergeableHeap {
+namespace detail {
+
+/// Holds a heap's comparison: an empty, non-final one as a base, so that it takes no
+/// space (as the standard containers do it); any other one as a member.
+template <typename Compare, bool = std::is_empty<Compare>::value && !std::is_final<Compare>::value>
+class HeapCompare : private Compare {
+public:
+    inline HeapCompare() : Compare() {}
+    inline explicit HeapCompare(const Compare &_compare) : Compare(_compare) {}
+    inline const Compare &compare() const noexcept { return *this; }
+    inline Compare &compare() noexcept { return *this; }
+};
+
+template <typename Compare>
+class HeapCompare<Compare, false> {
+    Compare comp;
+
+public:
+    inline HeapCompare() : comp() {}  // value-initialised: a function pointer is null
+    inline explicit HeapCompare(const Compare &_compare) : comp(_compare) {}
+    inline const Compare &compare() const noexcept { return comp; }
+    inline Compare &compare() noexcept { return comp; }
+};
+
+}  // namespace detail
+
+/// A heap that melds: a weight-biased leftist tree, one node per element. The greatest
+/// element by Compare is on top: with std::less (the default) a max-heap, with
+/// std::greater a min-heap. Compare(a, b) is the only comparison made, and it must not
+/// throw: one that throws ends the program through std::terminate instead of leaving a
+/// half-melded tree. Push, pop and meld cost O(log n); top, size and empty O(1).
+///
+/// Ties (Compare false both ways: equal elements, NaN): on push, an equal element
+/// already on top stays on top; on a meld, the receiving heap's root wins. No order
+/// among equal elements is promised after pops.
+///
+/// Element may be move-only: everything but copying the heap works with it.
+template <typename Element, typename Compare = std::less<Element>>
+class MergeableHeap : private detail::HeapCompare<Compare> {
     struct Node {
-        // The fields a meld reads at every step come first, so that they share a
-        // cache line more often.
+        // A meld step reads the value, the weight and r_child of each node it passes
+        // and writes one child or both: every field is hot, none comes first for it.
         Element value;
+        Node *l_child;
         Node *r_child;
         size_t weight;  // nodes in this subtree; l_child's is never below r_child's
-        Node *l_child;
 
-        inline explicit Node(const Element &_value);
+        template <typename... Args>
+        inline explicit Node(Args &&...args);
     };
 
     Node *root;
@@ -32,45 +68,70 @@ class MergeableHeap {
     /// On failure nothing is left allocated.
     inline static Node *_dup(const Node *_node);
     /// Melds two trees and returns the new root; _left keeps the top on ties.
-    inline static Node *_merge(Node *_left, Node *_right);
+    inline Node *_merge(Node *_left, Node *_right) noexcept;
+    /// Melds in a new node holding Element(args...); on a throw nothing changes.
+    template <typename... Args>
+    inline void _insert(Args &&...args);
 
 public:
-    /// An empty heap.
+    /// An empty heap with a default-constructed comparison.
     inline MergeableHeap();
-    /// An independent copy of other, with the same pop order.
+    /// An empty heap ordered by a copy of _compare.
+    inline explicit MergeableHeap(const Compare &_compare);
+    /// An independent copy of other, comparison included, with the same pop order.
+    /// Requires: Element copy-constructible (a static_assert says so otherwise).
     inline MergeableHeap(const MergeableHeap &other);
-    /// Takes over other's elements; other is left empty.
-    inline MergeableHeap(MergeableHeap &&other) noexcept;
+    /// Takes over other's elements and a copy of its comparison; other is left empty
+    /// and keeps its comparison.
+    inline MergeableHeap(MergeableHeap &&other) noexcept(
+        std::is_nothrow_copy_constructible<Compare>::value);
     /// Releases every node.
     inline ~MergeableHeap();
-    /// Replaces the contents by a copy of other's. Strong guarantee; self-safe.
+    /// Replaces the contents and the comparison by copies of other's. Strong guarantee;
+    /// self-safe.
     inline MergeableHeap &operator=(const MergeableHeap &other);
-    /// Releases this heap's nodes and takes over other's; other is left empty.
-    inline MergeableHeap &operator=(MergeableHeap &&other) noexcept;
+    /// Releases this heap's nodes and takes over other's; the comparisons are exchanged,
+    /// so other is left empty, ordered by this heap's former comparison.
+    inline MergeableHeap &
+    operator=(MergeableHeap &&other) noexcept(std::is_nothrow_swappable<Compare>::value);
 
-    /// Moves every element into *other, melded with other's tree as the first
-    /// argument (other's elements win ties), and leaves this heap empty.
-    /// moveTo(this) and moveTo(nullptr) do nothing.
-    inline void moveTo(MergeableHeap *other);
+    /// Moves every element into *other, as other->merge(this) does (other's elements
+    /// win ties), and leaves this heap empty. moveTo(this) and moveTo(nullptr) do nothing.
+    inline void moveTo(MergeableHeap *other) noexcept;
 
     /// The greatest element; valid until it is popped or the heap is destroyed.
     /// Throws: std::out_of_range on an empty heap.
     inline const Element &top() const;
     /// The number of elements.
-    inline size_t size() const;
+    inline size_t size() const noexcept;
     /// 1 when the heap holds no element, else 0.
-    inline size_t empty() const;
-    /// Adds a copy of _value: one allocation; on failure the heap is unchanged.
+    inline size_t empty() const noexcept;
+    /// Adds a copy of _value: one allocation; an equal element already on top stays on top.
+    /// Throws: std::bad_alloc, or what copying Element throws; the heap is then unchanged.
     inline void push(const Element &_value);
-    /// Removes the top element.
+    /// Adds _value, moved into its node; otherwise as push(const Element &).
+    inline void push(Element &&_value);
+    /// Adds Element(args...), constructed in its node; otherwise as push.
+    template <typename... Args>
+    inline void emplace(Args &&...args);
+    /// Removes the top element; the meld of its children cannot fail.
     /// Throws: std::out_of_range on an empty heap, changing nothing.
     inline void pop();
     /// Releases every node; the heap is empty and usable.
-    inline void clear();
+    inline void clear() noexcept;
     /// Moves every element of *_heap2 into this heap (this heap's elements win ties)
     /// and leaves *_heap2 empty; relinks only. merge(nullptr) and merge(this) do nothing.
-    inline void merge(MergeableHeap *_heap2);
+    /// Requires: both heaps order alike; this heap's comparison is the one used, so
+    /// melding heaps whose comparisons differ breaks the order of the result.
+    inline void merge(MergeableHeap *_heap2) noexcept;
+    /// Exchanges the elements and the comparisons of the two heaps.
+    inline void swap(MergeableHeap &other) noexcept(std::is_nothrow_swappable<Compare>::value);
 };
+
+/// Exchanges the elements and the comparisons of a and b.
+template <typename Element, typename Compare>
+inline void swap(MergeableHeap<Element, Compare> &a,
+                 MergeableHeap<Element, Compare> &b) noexcept(noexcept(a.swap(b)));
 
 }  // namespace velk
 

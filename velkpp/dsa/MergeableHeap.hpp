@@ -7,17 +7,19 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace velk {
 
-template <typename Element>
-inline MergeableHeap<Element>::Node::Node(const Element &_value)
-    : value(_value), r_child(nullptr), weight(1), l_child(nullptr) {}
+template <typename Element, typename Compare>
+template <typename... Args>
+inline MergeableHeap<Element, Compare>::Node::Node(Args &&...args)
+    : value(std::forward<Args>(args)...), l_child(nullptr), r_child(nullptr), weight(1) {}
 
-template <typename Element>
-inline void MergeableHeap<Element>::_clear(Node *_node) noexcept {
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::_clear(Node *_node) noexcept {
     // Rotate each left child up until the node has none, then release it and go
     // right: every node is visited a bounded number of times, with no stack at all
     // (ascending pushes build a left chain as long as the heap).
@@ -35,8 +37,11 @@ inline void MergeableHeap<Element>::_clear(Node *_node) noexcept {
     }
 }
 
-template <typename Element>
-inline auto MergeableHeap<Element>::_dup(const Node *_node) -> Node * {
+template <typename Element, typename Compare>
+inline auto MergeableHeap<Element, Compare>::_dup(const Node *_node) -> Node * {
+    static_assert(std::is_copy_constructible<Element>::value,
+                  "MergeableHeap: copying a heap copies its elements, and this Element "
+                  "cannot be copied; move the heap, or swap it, instead");
     if (_node == nullptr)
         return nullptr;
     // An explicit work list of (source, slot to fill) instead of recursion. Every
@@ -70,19 +75,23 @@ inline auto MergeableHeap<Element>::_dup(const Node *_node) -> Node * {
     return copy;
 }
 
-template <typename Element>
-inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * {
+template <typename Element, typename Compare>
+inline auto MergeableHeap<Element, Compare>::_merge(Node *_left, Node *_right) noexcept -> Node * {
     // One pass down the right paths, with no recursion and no stack. The weight of a
     // meld is the sum of its inputs' weights, so at each winner both its new weight
     // and the weight of its melded right side are known before descending: the
     // leftist exchange is decided on the way down, exactly as the recursive meld
     // decides it on the way back up. The winner's old right subtree stays the first
-    // argument of the next step, so ties are kept the same way. The comparison stays
-    // a branch: a predicted branch lets the next node's load start early.
+    // argument of the next step, so ties are kept the same way. A comparison that
+    // threw part-way would leave weights already raised and the current slot unfilled
+    // (a subtree lost, or a child linked twice): hence noexcept.
+    Compare &order = this->compare();
     Node *result = nullptr;
     Node **slot = &result;
     while (_left != nullptr && _right != nullptr) {
-        if (_left->value < _right->value)
+        // A branch: a predicted one lets the next node's load start early (a computed
+        // select measured 35-85% slower).
+        if (order(_left->value, _right->value))
             std::swap(_left, _right);
         Node *const rest = _left->r_child;
         const size_t restw = rest != nullptr ? rest->weight : 0;
@@ -91,10 +100,13 @@ inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * 
         const size_t rw = restw + _right->weight;
         _left->weight = lw + rw + 1;
         *slot = _left;
-        // The exchange is computed, not branched on: no load waits for it, and on
-        // random data it is close to a coin flip. The melded side goes to the left
-        // slot on an exchange, the old left child to the right; without one, the
-        // right slot is filled below, so its value in between does not matter.
+        // The leftist exchange is computed, not branched on: on random data it is
+        // close to a coin flip, and a mispredicted branch costs more than the masks.
+        // Against a plain if: 20-24% faster random push/pop and meld-then-drain at
+        // 1e4, 17% at 1e5, 0-2% at 1e6 (memory-bound), 15% on descending pushes.
+        // On an exchange the melded side goes to the left slot and the old left child
+        // to the right; without one the right slot is filled next, so what it holds
+        // in between does not matter.
         const uintptr_t mask = uintptr_t(0) - uintptr_t(lw < rw);
         const uintptr_t lc = reinterpret_cast<uintptr_t>(_left->l_child);
         const uintptr_t ls = reinterpret_cast<uintptr_t>(&_left->l_child);
@@ -107,75 +119,97 @@ inline auto MergeableHeap<Element>::_merge(Node *_left, Node *_right) -> Node * 
     return result;
 }
 
-template <typename Element>
-inline MergeableHeap<Element>::MergeableHeap() : root(nullptr) {}
+template <typename Element, typename Compare>
+template <typename... Args>
+inline void MergeableHeap<Element, Compare>::_insert(Args &&...args) {
+    Node *const new_node = new Node(std::forward<Args>(args)...);  // may throw: nothing changed
+    root = _merge(root, new_node);
+}
 
-template <typename Element>
-inline MergeableHeap<Element>::MergeableHeap(const MergeableHeap &other) : root(_dup(other.root)) {}
+template <typename Element, typename Compare>
+inline MergeableHeap<Element, Compare>::MergeableHeap() : root(nullptr) {}
 
-template <typename Element>
-inline MergeableHeap<Element>::MergeableHeap(MergeableHeap &&other) noexcept : root(other.root) {
+template <typename Element, typename Compare>
+inline MergeableHeap<Element, Compare>::MergeableHeap(const Compare &_compare)
+    : detail::HeapCompare<Compare>(_compare), root(nullptr) {}
+
+template <typename Element, typename Compare>
+inline MergeableHeap<Element, Compare>::MergeableHeap(const MergeableHeap &other)
+    : detail::HeapCompare<Compare>(other.compare()), root(_dup(other.root)) {}
+
+template <typename Element, typename Compare>
+inline MergeableHeap<Element, Compare>::MergeableHeap(MergeableHeap &&other) noexcept(
+    std::is_nothrow_copy_constructible<Compare>::value)
+    : detail::HeapCompare<Compare>(other.compare()), root(other.root) {
     other.root = nullptr;
 }
 
-template <typename Element>
-inline MergeableHeap<Element>::~MergeableHeap() {
+template <typename Element, typename Compare>
+inline MergeableHeap<Element, Compare>::~MergeableHeap() {
     _clear(root);
 }
 
-template <typename Element>
-inline auto MergeableHeap<Element>::operator=(const MergeableHeap &other) -> MergeableHeap & {
+template <typename Element, typename Compare>
+inline auto MergeableHeap<Element, Compare>::operator=(const MergeableHeap &other)
+    -> MergeableHeap & {
     if (&other == this)
         return *this;
-    Node *const copy = _dup(other.root);  // may throw: nothing has changed yet
-    _clear(root);
-    root = copy;
+    MergeableHeap copy(other);  // may throw: nothing has changed yet
+    swap(copy);
     return *this;
 }
 
-template <typename Element>
-inline auto MergeableHeap<Element>::operator=(MergeableHeap &&other) noexcept -> MergeableHeap & {
+template <typename Element, typename Compare>
+inline auto MergeableHeap<Element, Compare>::operator=(MergeableHeap &&other) noexcept(
+    std::is_nothrow_swappable<Compare>::value) -> MergeableHeap & {
     if (&other != this) {
-        _clear(root);
-        root = other.root;
-        other.root = nullptr;
+        clear();
+        swap(other);
     }
     return *this;
 }
 
-template <typename Element>
-inline void MergeableHeap<Element>::moveTo(MergeableHeap *other) {
-    if (other == nullptr || other == this)
-        return;
-    other->root = _merge(other->root, root);
-    root = nullptr;
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::moveTo(MergeableHeap *other) noexcept {
+    if (other != nullptr)
+        other->merge(this);
 }
 
-template <typename Element>
-inline auto MergeableHeap<Element>::top() const -> const Element & {
+template <typename Element, typename Compare>
+inline auto MergeableHeap<Element, Compare>::top() const -> const Element & {
     if (root == nullptr)
         throw std::out_of_range("MergeableHeap: top of an empty heap");
     return root->value;
 }
 
-template <typename Element>
-inline size_t MergeableHeap<Element>::size() const {
+template <typename Element, typename Compare>
+inline size_t MergeableHeap<Element, Compare>::size() const noexcept {
     return root != nullptr ? root->weight : 0;
 }
 
-template <typename Element>
-inline size_t MergeableHeap<Element>::empty() const {
+template <typename Element, typename Compare>
+inline size_t MergeableHeap<Element, Compare>::empty() const noexcept {
     return size() == 0 ? 1 : 0;
 }
 
-template <typename Element>
-inline void MergeableHeap<Element>::push(const Element &_value) {
-    Node *const new_node = new Node(_value);
-    root = _merge(root, new_node);
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::push(const Element &_value) {
+    _insert(_value);
 }
 
-template <typename Element>
-inline void MergeableHeap<Element>::pop() {
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::push(Element &&_value) {
+    _insert(std::move(_value));
+}
+
+template <typename Element, typename Compare>
+template <typename... Args>
+inline void MergeableHeap<Element, Compare>::emplace(Args &&...args) {
+    _insert(std::forward<Args>(args)...);
+}
+
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::pop() {
     if (root == nullptr)
         throw std::out_of_range("MergeableHeap: pop of an empty heap");
     Node *const old = root;
@@ -183,18 +217,32 @@ inline void MergeableHeap<Element>::pop() {
     delete old;  // after the meld: its loads need not wait for the release
 }
 
-template <typename Element>
-inline void MergeableHeap<Element>::clear() {
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::clear() noexcept {
     _clear(root);
     root = nullptr;
 }
 
-template <typename Element>
-inline void MergeableHeap<Element>::merge(MergeableHeap *_heap2) {
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::merge(MergeableHeap *_heap2) noexcept {
     if (_heap2 == nullptr || _heap2 == this)
         return;
     root = _merge(root, _heap2->root);
     _heap2->root = nullptr;
+}
+
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::swap(MergeableHeap &other) noexcept(
+    std::is_nothrow_swappable<Compare>::value) {
+    using std::swap;
+    swap(this->compare(), other.compare());
+    swap(root, other.root);
+}
+
+template <typename Element, typename Compare>
+inline void swap(MergeableHeap<Element, Compare> &a,
+                 MergeableHeap<Element, Compare> &b) noexcept(noexcept(a.swap(b))) {
+    a.swap(b);
 }
 
 }  // namespace velk
