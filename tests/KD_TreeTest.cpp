@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,18 +17,33 @@ namespace {
 using Point = std::vector<double>;
 using Tree = velk::KD_Tree<Point, double, double>;
 
-// The plain definition: every point sorted by squared distance, then value.
+const double inf = std::numeric_limits<double>::infinity();
+
+static_assert(std::is_nothrow_move_constructible_v<Tree>);
+static_assert(std::is_nothrow_move_assignable_v<Tree>);
+
+// The plain definition: every point sorted by squared distance, then value. A distance
+// is summed in ascending coordinate order, an integral coordinate difference taken in
+// double, and a NaN sum (inf - inf) counts as +inf.
+template <typename Key = double>
 struct Brute {
     size_t dimension;
-    std::vector<std::pair<Point, double>> points;
+    std::vector<std::pair<std::vector<Key>, double>> points;
 
-    std::vector<double> nearest(const Point &q, int k) const {
+    static double term(Key a, Key b) {
+        if constexpr (std::is_integral_v<Key>)
+            return velk::squ(static_cast<double>(a) - static_cast<double>(b));
+        else
+            return velk::squ(a - b);
+    }
+
+    std::vector<double> nearest(const std::vector<Key> &q, int k) const {
         std::vector<std::pair<double, double>> all;
         for (const auto &p : points) {
             double d2 = 0.0;
             for (size_t c = 0; c < dimension; ++c)
-                d2 += velk::squ(p.first[c] - q[c]);
-            all.emplace_back(d2, p.second);
+                d2 += term(p.first[c], q[c]);
+            all.emplace_back(std::isnan(d2) ? inf : d2, p.second);
         }
         std::sort(all.begin(), all.end());
         all.resize(std::min(all.size(), static_cast<size_t>(k)));
@@ -127,6 +143,121 @@ TEST(KD_TreeTest, BuildIsLazyAndRepeatable) {
     EXPECT_EQ(kd.query({5, 5}, 2), 1);
 }
 
+// A squared distance of inf - inf counts as +inf: the point is still an answer, after
+// every finite one and by value among the infinite ones.
+TEST(KD_TreeTest, InfiniteCoordinates) {
+    struct Case {
+        std::vector<Point> points;  // values 0, 1, 2, ... in this order
+        Point q;
+        std::vector<double> want;  // rangeQuery(q, n)
+    };
+    const Case cases[] = {
+        {{{inf}}, {inf}, {0}},                     // the one point, never an unfilled slot
+        {{{inf}, {-inf}, {3}}, {inf}, {0, 1, 2}},  // all three infinitely far: by value
+        {{{inf}, {4}, {-inf}}, {3}, {1, 0, 2}},    // finite first
+        {{{inf, 0}, {0, inf}, {1, 1}}, {inf, 1}, {0, 1, 2}},
+        {{{1, inf}, {1, -inf}, {2, 0}}, {1, inf}, {0, 1, 2}},  // an infinite query: all tie
+        {{{-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-1}},
+         {-1},
+         {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},    // past one leaf
+        {{{1e200}, {-1e200}, {0}}, {0}, {2, 0, 1}},  // overflowing squares tie, by value
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points.size() << " points, query " << c.q[0]);
+        Tree kd(c.q.size());
+        for (size_t i = 0; i < c.points.size(); ++i)
+            kd.insert(c.points[i], static_cast<double>(i));
+        const int n = static_cast<int>(c.points.size());
+        EXPECT_EQ(kd.rangeQuery(c.q, n + 1), c.want);
+        for (int k = 1; k <= n; ++k)
+            EXPECT_EQ(kd.query(c.q, k), c.want[static_cast<size_t>(k - 1)]) << k;
+    }
+}
+
+// Integral coordinates are subtracted and squared in double: no overflow, no wrap.
+template <typename Key>
+void checkIntegralKeys() {
+    using Keys = std::vector<Key>;
+    velk::KD_Tree<Keys, Key, double> kd(1);
+    kd.insert({65536}, 1);
+    kd.insert({10}, 2);
+    EXPECT_EQ(kd.query({0}, 1), 2);  // 65536^2 wraps to 0 in 32 bits
+    const Key hi = (std::numeric_limits<Key>::max)(), lo = (std::numeric_limits<Key>::min)();
+    velk::KD_Tree<Keys, Key, double> wide(2);
+    wide.insert({hi, hi}, 1);
+    wide.insert({lo, lo}, 2);
+    wide.insert({hi, lo}, 3);
+    wide.insert({0, 0}, 4);
+    EXPECT_EQ(wide.rangeQuery({lo, lo}, 9), (std::vector<double>{2, 4, 3, 1}));
+
+    std::mt19937_64 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        const size_t dim = 1 + rng() % 3, n = 1 + rng() % 200;
+        velk::KD_Tree<Keys, Key, double> tree(dim);
+        Brute<Key> brute{dim, {}};
+        auto coordinate = [&]() {
+            // Either the full range or a few values, for ties.
+            return round % 2 ? static_cast<Key>(rng()) : hi / 4 * static_cast<Key>(rng() % 5);
+        };
+        for (size_t i = 0; i < n; ++i) {
+            Keys p(dim);
+            for (Key &x : p)
+                x = coordinate();
+            const double value = static_cast<double>(rng() % 7);
+            tree.insert(p, value);
+            brute.points.emplace_back(p, value);
+        }
+        for (int q = 0; q < 5; ++q) {
+            Keys p(dim);
+            for (Key &x : p)
+                x = coordinate();
+            const int k = 1 + static_cast<int>(rng() % (n + 2));
+            SCOPED_TRACE(testing::Message() << "round " << round << " k " << k);
+            ASSERT_EQ(tree.rangeQuery(p, k), brute.nearest(p, k));
+        }
+    }
+}
+
+TEST(KD_TreeTest, IntegralKeys) {
+    checkIntegralKeys<int>();
+    checkIntegralKeys<long long>();
+}
+
+// A move takes the points; the source keeps its dimension and holds none.
+TEST(KD_TreeTest, MovesLeaveAnEmptyTree) {
+    Tree a = cube();
+    Tree b(std::move(a));
+    EXPECT_EQ(b.query({0.1, 1.9, 0.1}, 1), 0.2);
+    EXPECT_THROW(a.query({0, 0, 0}, 1), std::out_of_range);
+    a.insert({1, 1, 1}, 4);  // still dimension 3
+    EXPECT_EQ(a.rangeQuery({0, 0, 0}, 9), (std::vector<double>{4}));
+
+    Tree c(1);
+    c = std::move(b);
+    EXPECT_EQ(c.query({0.1, 1.9, 0.1}, 1), 0.2);
+    EXPECT_THROW(b.query({0, 0, 0}, 1), std::out_of_range);
+    b.insert({1, 1, 1}, 5);
+    EXPECT_EQ(b.query({0, 0, 0}, 1), 5);
+
+    Tree pending(2);  // moved before any build: the target builds
+    pending.insert({1, 1}, 7);
+    const Tree d = std::move(pending);
+    EXPECT_EQ(d.query({0, 0}, 1), 7);
+    pending.build();
+    EXPECT_THROW(pending.query({0, 0}, 1), std::out_of_range);
+}
+
 TEST(KD_TreeTest, ClearAndReset) {
     Tree kd = cube();
     kd.clear();
@@ -178,16 +309,17 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
 }
 
 // Random trees against the definition: coordinates on a coarse grid (duplicate points
-// and many equal distances), all equal along some dimensions or all of them, or
-// continuous; values with repeats; queries on, near and between stored points; every
-// k from 1 to beyond n; inserting after a query.
+// and many equal distances), all equal along some dimensions or all of them, continuous,
+// or drawn from the extremes (infinities, signed zeros, denormals, DBL_MAX, values
+// whose squares overflow); values with repeats; queries on, near and between stored
+// points; every k from 1 to beyond n; inserting after a query.
 TEST(KD_TreeTest, AgreesWithBruteForce) {
     std::mt19937_64 rng(20240611);
     auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
     for (int round = 0; round < 400; ++round) {
         const size_t dim = 1 + pick(5);
         const size_t n = 1 + pick(round < 300 ? 60 : 3000);
-        const int kind = static_cast<int>(pick(4));
+        const int kind = static_cast<int>(pick(5));
         std::vector<bool> flat(dim);
         for (size_t c = 0; c < dim; ++c)
             flat[c] = kind == 3 || pick(4) == 0;
@@ -196,6 +328,13 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
                 return 1.5;
             if (kind == 0)
                 return std::uniform_real_distribution<double>(-10, 10)(rng);
+            if (kind == 4) {
+                const double big = std::numeric_limits<double>::max();
+                const double extremes[] = {inf,  -inf,     0.0,      -0.0,     5e-324, -5e-324,
+                                           big,  -big,     1.3e154,  -1.3e154, 1e154,  1.0,
+                                           -1.0, 2.0e-308, 1.5e-154, 7.0};
+                return extremes[pick(sizeof extremes / sizeof extremes[0])];
+            }
             return static_cast<double>(pick(5)) * 0.5 - 1.0;
         };
         auto makePoint = [&]() {
@@ -205,7 +344,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
             return p;
         };
         Tree kd(dim);
-        Brute brute{dim, {}};
+        Brute<> brute{dim, {}};
         auto add = [&]() {
             const Point p = makePoint();
             const double value = static_cast<double>(pick(n < 8 ? 3 : n / 2));

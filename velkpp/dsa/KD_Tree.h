@@ -4,7 +4,7 @@
 #define VELKPP_DSA_KD_TREE_H
 
 #include <cstddef>
-#include <sys/types.h>
+#include <limits>
 #include <vector>
 
 namespace velk {
@@ -13,7 +13,11 @@ namespace velk {
 /// Inserts only append; the search tree over all points is rebuilt in one go by the
 /// next query or build(). Answers are ordered by squared distance, the sum over the
 /// coordinates c = 0 .. dimension-1, in ascending c, of squ(key[c] - point[c]) as
-/// double, and equal distances by value (the smaller value first).
+/// double, and equal distances by value (the smaller value first). A floating Key is
+/// subtracted and squared in its own type; an integral Key is converted to double first,
+/// so no difference overflows. A squared distance that comes out NaN (a coordinate and
+/// the point both +inf, or both -inf) counts as +inf. Squared distances overflow to +inf
+/// for points more than about 1.3e154 apart; such points then tie and go by value.
 /// Keys: a sequence of Key read by position, with size(). Key: compared with <,
 /// subtracted, squared with squ and converted to double. Value: copied and compared
 /// with <. query() is const but performs a pending rebuild: one object, one thread.
@@ -25,7 +29,7 @@ class KD_Tree {
     /// A leaf (both children NIL) holds its points as a bucket.
     struct Node {
         size_t beg, end;
-        ssize_t lChild, rChild;
+        size_t lChild, rChild;
         size_t cmp;
         Key lowMax, highMin;
     };
@@ -67,6 +71,12 @@ public:
     /// An empty tree of points with _dimension coordinates.
     /// Throws: std::invalid_argument when _dimension is 0.
     inline explicit KD_Tree(size_t _dimension);
+    inline KD_Tree(const KD_Tree &) = default;
+    inline KD_Tree &operator=(const KD_Tree &) = default;
+    /// Takes _other's points without copying them; _other keeps its dimension and
+    /// holds no point afterwards.
+    inline KD_Tree(KD_Tree &&_other) noexcept;
+    inline KD_Tree &operator=(KD_Tree &&_other) noexcept;
     inline ~KD_Tree();
 
     /// Stores a copy of the first dimension coordinates of key with value; the tree is
@@ -90,13 +100,13 @@ public:
     /// Throws: as query().
     inline Values rangeQuery(const Keys &point, int k) const;
     /// Removes every point; the dimension stays.
-    inline void clear();
+    inline void clear() noexcept;
     /// Removes every point and sets the dimension to _dimension.
     /// Throws: std::invalid_argument when _dimension is 0; the tree is unchanged then.
     inline void reset(size_t _dimension);
 
 private:
-    static constexpr ssize_t NIL = -1;
+    static constexpr size_t NIL = (std::numeric_limits<size_t>::max)();
     /// A node holding at most this many points is a leaf.
     static constexpr size_t LeafSize = 10;
 
@@ -135,6 +145,9 @@ private:
     template <size_t D>
     inline void _swapPoints(size_t a, size_t b);
     /// Squared distance of the point at position pos to point.
+    /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an
+    /// integral one.
+    static inline double _term(const Key &a, const Key &b);
     template <size_t D>
     inline double _distance2(size_t pos, const Key *point) const;
     /// Feeds best with every answer that can be among the best.

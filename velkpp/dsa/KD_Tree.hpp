@@ -94,14 +94,35 @@ private:
 };
 
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::KD_Tree()
-    : root(static_cast<size_t>(NIL)), needRebuild(false), dimension(0) {}
+inline KD_Tree<Keys, Key, Value>::KD_Tree() : root(NIL), needRebuild(false), dimension(0) {}
 
 template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
-    : root(static_cast<size_t>(NIL)), needRebuild(false), dimension(_dimension) {
+    : root(NIL), needRebuild(false), dimension(_dimension) {
     if (_dimension == 0)
         throw std::invalid_argument("KD_Tree: dimension 0");
+}
+
+template <typename Keys, typename Key, typename Value>
+inline KD_Tree<Keys, Key, Value>::KD_Tree(KD_Tree &&_other) noexcept
+    : keys(std::move(_other.keys)), values(std::move(_other.values)),
+      nodes(std::move(_other.nodes)), root(_other.root), needRebuild(_other.needRebuild),
+      dimension(_other.dimension) {
+    _other.clear();
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::operator=(KD_Tree &&_other) noexcept -> KD_Tree & {
+    if (this != &_other) {
+        keys = std::move(_other.keys);
+        values = std::move(_other.values);
+        nodes = std::move(_other.nodes);
+        root = _other.root;
+        needRebuild = _other.needRebuild;
+        dimension = _other.dimension;
+        _other.clear();
+    }
+    return *this;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -151,16 +172,18 @@ template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
     _checkQuery(point, k);
     const_cast<KD_Tree *>(this)->build();
-    const size_t m = std::min(static_cast<size_t>(k), values.size());
+    const size_t m = (std::min)(static_cast<size_t>(k), values.size());
     if (m <= SortedMax) {
         Answer list[SortedMax];
         SortedBest best(list, m);
         _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+        assert(best.count == m && "every point is offered until the set is full");
         return *list[m - 1].value;
     }
     AnswerList list;
     HeapBest best(list, m);
     _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+    assert(list.size() == m && "every point is offered until the set is full");
     return *list.front().value;
 }
 
@@ -168,7 +191,7 @@ template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
     _checkQuery(point, k);
     const_cast<KD_Tree *>(this)->build();
-    const size_t m = std::min(static_cast<size_t>(k), values.size());
+    const size_t m = (std::min)(static_cast<size_t>(k), values.size());
     AnswerList list;
     HeapBest best(list, m);
     _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
@@ -181,11 +204,11 @@ inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) cons
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::clear() {
+inline void KD_Tree<Keys, Key, Value>::clear() noexcept {
     keys.clear();
     values.clear();
     nodes.clear();
-    root = static_cast<size_t>(NIL);
+    root = NIL;
     needRebuild = false;
 }
 
@@ -290,7 +313,7 @@ inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key
     size_t cmp = 0;
     bool spread = false;
     for (size_t c = 0; c < d; ++c)
-        if (lo[c] < hi[c] && (!spread || hi[cmp] - lo[cmp] < hi[c] - lo[c])) {
+        if (lo[c] < hi[c] && (!spread || _term(hi[cmp], lo[cmp]) < _term(hi[c], lo[c]))) {
             spread = true;
             cmp = c;
         }
@@ -316,8 +339,8 @@ inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key
     lo[cmp] = split;
     const size_t right = _buildRange<D>(mid, end, lo, hi, into);
     lo[cmp] = oldLo;
-    into[index].lChild = static_cast<ssize_t>(left);
-    into[index].rChild = static_cast<ssize_t>(right);
+    into[index].lChild = left;
+    into[index].rChild = right;
     return index;
 }
 
@@ -369,7 +392,7 @@ inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mi
             std::vector<size_t> order(hi - lo + 1);
             for (size_t i = 0; i < order.size(); ++i)
                 order[i] = lo + i;
-            std::nth_element(order.begin(), order.begin() + static_cast<ssize_t>(mid - lo),
+            std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(mid - lo),
                              order.end(), Sorter(keys, d, cmp));
             std::vector<Key> k2;
             Values v2;
@@ -380,8 +403,8 @@ inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mi
                     k2.push_back(keys[p * d + c]);
                 v2.push_back(values[p]);
             }
-            std::copy(k2.begin(), k2.end(), keys.begin() + static_cast<ssize_t>(lo * d));
-            std::copy(v2.begin(), v2.end(), values.begin() + static_cast<ssize_t>(lo));
+            std::copy(k2.begin(), k2.end(), keys.begin() + static_cast<std::ptrdiff_t>(lo * d));
+            std::copy(v2.begin(), v2.end(), values.begin() + static_cast<std::ptrdiff_t>(lo));
             return;
         }
         const size_t c = lo + (hi - lo) / 2;
@@ -443,38 +466,45 @@ inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) {
 }
 
 template <typename Keys, typename Key, typename Value>
+inline double KD_Tree<Keys, Key, Value>::_term(const Key &a, const Key &b) {
+    if constexpr (std::is_integral_v<Key>)
+        return squ(static_cast<double>(a) - static_cast<double>(b));
+    else
+        return static_cast<double>(squ(a - b));
+}
+
+template <typename Keys, typename Key, typename Value>
 template <size_t D>
 inline double KD_Tree<Keys, Key, Value>::_distance2(size_t pos, const Key *point) const {
     const size_t d = D ? D : dimension;
     const Key *key = keys.data() + pos * d;
     double sum = 0.0;
     for (size_t c = 0; c < d; ++c)
-        sum += static_cast<double>(squ(key[c] - point[c]));
-    return sum;
+        sum += _term(key[c], point[c]);
+    // inf - inf: a coordinate equal to the point's, both infinite, is as far as can be.
+    return sum == sum ? sum : std::numeric_limits<double>::infinity();
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) const {
-    const size_t d = D ? D : dimension;
-    constexpr size_t S = D ? D : 1;
-    Key fixedPoint[S];
-    double fixedBound[S];
-    std::vector<Key> anyPoint;
-    std::vector<double> anyBound;
-    Key *q = fixedPoint;
-    double *dist2_v = fixedBound;
-    if (D == 0) {
-        anyPoint.resize(d);
-        anyBound.resize(d);
-        q = anyPoint.data();
-        dist2_v = anyBound.data();
+    if constexpr (D == 0) {
+        std::vector<Key> q(dimension);
+        std::vector<double> dist2_v(dimension, 0.0);
+        for (size_t c = 0; c < dimension; ++c)
+            q[c] = point[c];
+        _search<D>(root, q.data(), dist2_v.data(), best);
+    } else {
+        // The point holds at least D coordinates; bounding the copy by its size as well
+        // keeps an optimiser that sees a shorter point in a caller from finding a read
+        // past it on a path that is never taken.
+        Key q[D] = {};
+        double dist2_v[D] = {};
+        const size_t have = (std::min)(D, static_cast<size_t>(point.size()));
+        for (size_t c = 0; c < have; ++c)
+            q[c] = point[c];
+        _search<D>(root, q, dist2_v, best);
     }
-    for (size_t c = 0; c < d; ++c) {
-        q[c] = point[c];
-        dist2_v[c] = 0.0;
-    }
-    _search<D>(root, q, dist2_v, best);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -496,10 +526,10 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
     // Lower bounds of the squared distance along cmp to each side; 0 on the side that
     // holds the point. Each is at most the same term of any point on that side, since
     // rounding is monotone.
-    const double toLow = node.lowMax < x ? static_cast<double>(squ(node.lowMax - x)) : 0.0;
-    const double toHigh = x < node.highMin ? static_cast<double>(squ(node.highMin - x)) : 0.0;
+    const double toLow = node.lowMax < x ? _term(node.lowMax, x) : 0.0;
+    const double toHigh = x < node.highMin ? _term(node.highMin, x) : 0.0;
     const bool lowFirst = toLow <= toHigh;
-    _search<D>(static_cast<size_t>(lowFirst ? node.lChild : node.rChild), point, dist2_v, best);
+    _search<D>(lowFirst ? node.lChild : node.rChild, point, dist2_v, best);
     const double old = dist2_v[cmp];
     dist2_v[cmp] = lowFirst ? toHigh : toLow;
     // Summed in the same order as a distance, so the bound never exceeds the distance
@@ -508,7 +538,7 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
     for (size_t c = 0; c < d; ++c)
         dist2_s += dist2_v[c];
     if (dist2_s <= best.limit)
-        _search<D>(static_cast<size_t>(lowFirst ? node.rChild : node.lChild), point, dist2_v, best);
+        _search<D>(lowFirst ? node.rChild : node.lChild, point, dist2_v, best);
     dist2_v[cmp] = old;
 }
 
