@@ -308,6 +308,34 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
               (std::vector<double>{0.0, 0.2, 0.1, 0.3, 0.4, 0.6, 0.5, 0.7}));
 }
 
+// The build splits at the median of nine evenly spread samples; here those nine hold the
+// largest first coordinates, so that split would leave almost nothing on one side and
+// the exact median is selected instead. The tree must still answer as the definition.
+TEST(KD_TreeTest, LopsidedSampleFallsBackToExactMedian) {
+    std::mt19937_64 rng(9);
+    for (size_t n : {90, 200, 1000}) {
+        const size_t step = n / 9;
+        Tree kd(2);
+        Brute<> brute{2, {}};
+        for (size_t i = 0; i < n; ++i) {
+            const bool sampled = i % step == 0 && i / step < 9;
+            const Point p{sampled ? 1000.0 + static_cast<double>(i)
+                                  : static_cast<double>(rng() % 50),
+                          static_cast<double>(rng() % 4) * 0.25};
+            const double value = static_cast<double>(rng() % 10);
+            kd.insert(p, value);
+            brute.points.emplace_back(p, value);
+        }
+        for (int q = 0; q < 40; ++q) {
+            const Point p{static_cast<double>(rng() % 1300) - 100.0,
+                          static_cast<double>(rng() % 3)};
+            const int k = 1 + static_cast<int>(rng() % (n + 1));
+            SCOPED_TRACE(testing::Message() << "n " << n << " k " << k);
+            ASSERT_EQ(kd.rangeQuery(p, k), brute.nearest(p, k));
+        }
+    }
+}
+
 // Random trees against the definition: coordinates on a coarse grid (duplicate points
 // and many equal distances), all equal along some dimensions or all of them, continuous,
 // or drawn from the extremes (infinities, signed zeros, denormals, DBL_MAX, values

@@ -120,30 +120,39 @@ private:
     size_t dimension;
 
     inline void _checkQuery(const Keys &point, int k) const;
+    /// Throws std::invalid_argument naming what ("key", "point") when point is shorter
+    /// than the dimension or holds a NaN.
+    inline void _checkPoint(const Keys &point, const char *what) const;
+    /// The dimension: D where the code is compiled for one, else the tree's.
+    template <size_t D>
+    inline size_t _dim() const;
+    /// build(), reachable from the const queries: it changes only mutable members.
+    inline void _rebuild() const;
     /// Runs f with the dimension as a constant D where it is small, else with D = 0.
     template <typename F>
     inline void _dispatch(F &&f) const;
     template <size_t D>
-    inline void _build(size_t n, Nodes &into);
+    inline void _build(size_t n, Nodes &into) const;
     /// Builds the subtree over positions beg .. end-1 into `into`; returns its index.
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
-    inline size_t _buildRange(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into);
+    inline size_t _buildRange(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into) const;
     /// Partitions positions beg .. end-1 along cmp at a sampled median, split; returns
     /// s such that no coordinate before s exceeds split and none from s on is below it.
     template <size_t D>
-    inline size_t _partition(size_t beg, size_t end, size_t cmp, Key &split);
+    inline size_t _partition(size_t beg, size_t end, size_t cmp, Key &split) const;
     /// Arranges positions beg .. end-1 so that position mid holds the point a sort
-    /// along cmp would put there, with no greater one before and no smaller one after.
+    /// along cmp would put there, with no greater one before and no smaller one after:
+    /// std::nth_element over positions, then the points follow.
     template <size_t D>
-    inline void _select(size_t beg, size_t end, size_t mid, size_t cmp);
+    inline void _select(size_t beg, size_t end, size_t mid, size_t cmp) const;
     /// Hoare's scans along cmp from i and j towards each other around pivot, swapping
     /// points; the scans must meet a coordinate not below / not above pivot. Afterwards
     /// i >= j, no coordinate before i exceeds pivot and none after j is below it.
     template <size_t D>
-    inline void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j);
+    inline void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) const;
     template <size_t D>
-    inline void _swapPoints(size_t a, size_t b);
+    inline void _swapPoints(size_t a, size_t b) const;
     /// Squared distance of the point at position pos to point.
     /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an
     /// integral one.

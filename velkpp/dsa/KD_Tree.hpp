@@ -132,13 +132,7 @@ template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
     if (dimension == 0)
         throw std::logic_error("KD_Tree: insert into a tree of dimension 0");
-    if (key.size() < dimension)
-        throw std::invalid_argument(stringPrintf("KD_Tree: key of %zu coordinates, dimension %zu",
-                                                 static_cast<size_t>(key.size()), dimension));
-    for (size_t c = 0; c < dimension; ++c)
-        if (key[c] != key[c])
-            throw std::invalid_argument(
-                stringPrintf("KD_Tree: coordinate %zu of the key is NaN", c));
+    _checkPoint(key, "key");
     if constexpr (std::is_floating_point_v<Value>)
         if (value != value)
             throw std::invalid_argument("KD_Tree: value is NaN");
@@ -156,22 +150,13 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
-    if (!needRebuild)
-        return;
-    // Build into a fresh array: if memory runs out, the tree stays pending. Moving
-    // points around is harmless then, since their order carries no meaning.
-    assert(!values.empty() && "an insert marks the tree for rebuilding");
-    Nodes fresh;
-    _dispatch([&](auto d) { _build<decltype(d)::value>(values.size(), fresh); });
-    nodes.swap(fresh);
-    root = 0;
-    needRebuild = false;
+    _rebuild();
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
     _checkQuery(point, k);
-    const_cast<KD_Tree *>(this)->build();
+    _rebuild();
     const size_t m = (std::min)(static_cast<size_t>(k), values.size());
     if (m <= SortedMax) {
         Answer list[SortedMax];
@@ -190,7 +175,7 @@ inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
     _checkQuery(point, k);
-    const_cast<KD_Tree *>(this)->build();
+    _rebuild();
     const size_t m = (std::min)(static_cast<size_t>(k), values.size());
     AnswerList list;
     HeapBest best(list, m);
@@ -228,13 +213,39 @@ inline void KD_Tree<Keys, Key, Value>::_checkQuery(const Keys &point, int k) con
         throw std::out_of_range("KD_Tree: query on a tree without points");
     if (k < 1)
         throw std::invalid_argument(stringPrintf("KD_Tree: k is %d, not at least 1", k));
+    _checkPoint(point, "point");
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkPoint(const Keys &point, const char *what) const {
     if (point.size() < dimension)
-        throw std::invalid_argument(stringPrintf("KD_Tree: point of %zu coordinates, dimension %zu",
-                                                 static_cast<size_t>(point.size()), dimension));
+        throw std::invalid_argument(stringPrintf("KD_Tree: %s of %zu coordinates, dimension %zu",
+                                                 what, static_cast<size_t>(point.size()),
+                                                 dimension));
     for (size_t c = 0; c < dimension; ++c)
         if (point[c] != point[c])
             throw std::invalid_argument(
-                stringPrintf("KD_Tree: coordinate %zu of the point is NaN", c));
+                stringPrintf("KD_Tree: coordinate %zu of the %s is NaN", c, what));
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline size_t KD_Tree<Keys, Key, Value>::_dim() const {
+    return D ? D : dimension;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_rebuild() const {
+    if (!needRebuild)
+        return;
+    // Build into a fresh array: if memory runs out, the tree stays pending. Moving
+    // points around is harmless then, since their order carries no meaning.
+    assert(!values.empty() && "an insert marks the tree for rebuilding");
+    Nodes fresh;
+    _dispatch([&](auto d) { _build<decltype(d)::value>(values.size(), fresh); });
+    nodes.swap(fresh);
+    root = 0;
+    needRebuild = false;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -261,28 +272,8 @@ inline void KD_Tree<Keys, Key, Value>::_dispatch(F &&f) const {
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) {
-    // Median splits halve every range, so the node count follows from n alone: the
-    // ranges of one level have sizes small and small + 1, nSmall and nLarge of them.
-    size_t count = 0;
-    for (size_t small = n, nSmall = 1, nLarge = 0; nSmall + nLarge != 0;) {
-        count += nSmall + nLarge;
-        const size_t half = small / 2;
-        size_t next[2] = {0, 0};
-        if (small > LeafSize) {
-            next[0] += nSmall;
-            next[small - half - half] += nSmall;
-        }
-        if (small + 1 > LeafSize) {
-            next[(small + 1) / 2 - half] += nLarge;
-            next[small + 1 - (small + 1) / 2 - half] += nLarge;
-        }
-        small = half;
-        nSmall = next[0];
-        nLarge = next[1];
-    }
-    into.reserve(count + count / 4 + 16);  // sampled splits make a few more
-    const size_t d = D ? D : dimension;
+inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) const {
+    const size_t d = _dim<D>();
     std::vector<Key> box(2 * d);
     Key *lo = box.data(), *hi = box.data() + d;
     for (size_t c = 0; c < d; ++c)
@@ -301,8 +292,8 @@ inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) {
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
 inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *lo, Key *hi,
-                                                     Nodes &into) {
-    const size_t d = D ? D : dimension;
+                                                     Nodes &into) const {
+    const size_t d = _dim<D>();
     const size_t index = into.size();
     into.push_back(Node{beg, end, NIL, NIL, 0, Key(), Key()});
     if (end - beg <= LeafSize)
@@ -347,16 +338,15 @@ inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
 inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size_t cmp,
-                                                    Key &split) {
-    const size_t d = D ? D : dimension;
+                                                    Key &split) const {
+    const size_t d = _dim<D>();
     const Key *k = keys.data() + cmp;
-    auto at = [&](size_t p) -> const Key & { return k[p * d]; };
     // The median of nine evenly spread samples; it is a coordinate of the range, so
     // the first scans stop at it and later ones at the swapped points.
     Key sample[9];
     const size_t step = (end - beg) / 9;
     for (size_t i = 0; i < 9; ++i)
-        sample[i] = at(beg + i * step);
+        sample[i] = k[(beg + i * step) * d];
     std::nth_element(sample, sample + 4, sample + 9);
     const Key pivot = sample[4];
     size_t i = beg, j = end - 1;
@@ -371,75 +361,32 @@ inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mid, size_t cmp) {
-    const size_t d = D ? D : dimension;
-    const Key *k = keys.data() + cmp;
-    auto at = [&](size_t p) -> const Key & { return k[p * d]; };
-    size_t lo = beg, hi = end - 1;
-    // Quickselect with a median-of-three pivot; after too many rounds (an adversarial
-    // order) the rest is done by std::nth_element over positions.
-    size_t rounds = 0, limit = 8;
-    for (size_t m = end - beg; m > 1; m >>= 1)
-        limit += 2;
-    while (lo < hi) {
-        if (hi - lo < 16) {
-            for (size_t i = lo + 1; i <= hi; ++i)
-                for (size_t j = i; j > lo && at(j) < at(j - 1); --j)
-                    _swapPoints<D>(j, j - 1);
-            return;
+inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mid,
+                                               size_t cmp) const {
+    std::vector<size_t> order(end - beg);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = beg + i;
+    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(mid - beg),
+                     order.end(), Sorter(keys, _dim<D>(), cmp));
+    // Position beg + i receives the point at order[i]: follow each cycle of the
+    // permutation, swapping, and mark what is placed.
+    for (size_t i = 0; i < order.size(); ++i) {
+        size_t j = i;
+        while (order[j] - beg != i) {
+            const size_t next = order[j] - beg;
+            _swapPoints<D>(beg + j, beg + next);
+            order[j] = beg + j;
+            j = next;
         }
-        if (++rounds > limit) {
-            std::vector<size_t> order(hi - lo + 1);
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = lo + i;
-            std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(mid - lo),
-                             order.end(), Sorter(keys, d, cmp));
-            std::vector<Key> k2;
-            Values v2;
-            k2.reserve(order.size() * d);
-            v2.reserve(order.size());
-            for (size_t p : order) {
-                for (size_t c = 0; c < d; ++c)
-                    k2.push_back(keys[p * d + c]);
-                v2.push_back(values[p]);
-            }
-            std::copy(k2.begin(), k2.end(), keys.begin() + static_cast<std::ptrdiff_t>(lo * d));
-            std::copy(v2.begin(), v2.end(), values.begin() + static_cast<std::ptrdiff_t>(lo));
-            return;
-        }
-        const size_t c = lo + (hi - lo) / 2;
-        if (at(c) < at(lo))
-            _swapPoints<D>(c, lo);
-        if (at(hi) < at(lo))
-            _swapPoints<D>(hi, lo);
-        if (at(hi) < at(c))
-            _swapPoints<D>(hi, c);
-        const Key pivot = at(c);
-        size_t i = lo, j = hi;
-        // Hoare partition: afterwards lo..j <= pivot <= i..hi, and what lies strictly
-        // between j and i equals the pivot. at(lo) <= pivot <= at(hi) bound the scans.
-        _hoare<D>(cmp, pivot, i, j);
-        if (i == j) {  // the pivot sits at i
-            if (mid == i)
-                return;
-            if (mid < i)
-                hi = i - 1;
-            else
-                lo = i + 1;
-        } else if (mid <= j) {
-            hi = j;
-        } else if (mid >= i) {
-            lo = i;
-        } else {  // between j and i: equal to the pivot
-            return;
-        }
+        order[j] = beg + j;
     }
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) {
-    const size_t d = D ? D : dimension;
+inline void KD_Tree<Keys, Key, Value>::_hoare(size_t cmp, const Key &pivot, size_t &i,
+                                              size_t &j) const {
+    const size_t d = _dim<D>();
     const Key *k = keys.data() + cmp;
     for (;;) {
         while (k[i * d] < pivot)
@@ -456,9 +403,9 @@ inline void KD_Tree<Keys, Key, Value>::_hoare(size_t cmp, const Key &pivot, size
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) {
+inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) const {
     using std::swap;
-    const size_t d = D ? D : dimension;
+    const size_t d = _dim<D>();
     Key *ka = keys.data() + a * d, *kb = keys.data() + b * d;
     for (size_t c = 0; c < d; ++c)
         swap(ka[c], kb[c]);
@@ -476,7 +423,7 @@ inline double KD_Tree<Keys, Key, Value>::_term(const Key &a, const Key &b) {
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
 inline double KD_Tree<Keys, Key, Value>::_distance2(size_t pos, const Key *point) const {
-    const size_t d = D ? D : dimension;
+    const size_t d = _dim<D>();
     const Key *key = keys.data() + pos * d;
     double sum = 0.0;
     for (size_t c = 0; c < d; ++c)
@@ -511,7 +458,7 @@ template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, double *dist2_v,
                                                Best &best) const {
-    const size_t d = D ? D : dimension;
+    const size_t d = _dim<D>();
     const Node &node = nodes[index];
     if (node.lChild == NIL) {
         for (size_t p = node.beg; p < node.end; ++p) {
