@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <thread>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -22,9 +24,16 @@ const double inf = std::numeric_limits<double>::infinity();
 static_assert(std::is_nothrow_move_constructible_v<Tree>);
 static_assert(std::is_nothrow_move_assignable_v<Tree>);
 
-// The plain definition: every point sorted by squared distance, then value. A distance
-// is summed in ascending coordinate order, an integral coordinate difference taken in
-// double, and a NaN sum (inf - inf) counts as +inf.
+// One answer of the plain definition.
+struct Ranked {
+    size_t index;
+    double dist2;
+    double value;
+};
+
+// The plain definition: every point sorted by squared distance, then value, then
+// insertion index. A distance is summed in ascending coordinate order, an integral
+// coordinate difference taken in double, and a NaN sum (inf - inf) counts as +inf.
 template <typename Key = double>
 struct Brute {
     size_t dimension;
@@ -37,22 +46,40 @@ struct Brute {
             return velk::squ(a - b);
     }
 
-    std::vector<double> nearest(const std::vector<Key> &q, int k) const {
-        std::vector<std::pair<double, double>> all;
-        for (const auto &p : points) {
+    std::vector<Ranked> ranked(const std::vector<Key> &q) const {
+        std::vector<Ranked> all;
+        for (size_t i = 0; i < points.size(); ++i) {
             double d2 = 0.0;
             for (size_t c = 0; c < dimension; ++c)
-                d2 += term(p.first[c], q[c]);
-            all.emplace_back(std::isnan(d2) ? inf : d2, p.second);
+                d2 += term(points[i].first[c], q[c]);
+            all.push_back({i, std::isnan(d2) ? inf : d2, points[i].second});
         }
-        std::sort(all.begin(), all.end());
-        all.resize(std::min(all.size(), static_cast<size_t>(k)));
+        std::sort(all.begin(), all.end(), [](const Ranked &a, const Ranked &b) {
+            return std::tie(a.dist2, a.value, a.index) < std::tie(b.dist2, b.value, b.index);
+        });
+        return all;
+    }
+
+    std::vector<double> nearest(const std::vector<Key> &q, int k) const {
         std::vector<double> out;
-        for (const auto &a : all)
-            out.push_back(a.second);
+        for (const Ranked &r : ranked(q))
+            if (out.size() < static_cast<size_t>(k))
+                out.push_back(r.value);
         return out;
     }
 };
+
+// got, a list of neighbours, is want's first count entries, to the bit.
+template <typename Neighbors>
+void expectSame(const Neighbors &got, const std::vector<Ranked> &want, size_t count) {
+    ASSERT_EQ(got.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(got[i].index, want[i].index);
+        ASSERT_EQ(got[i].dist2, want[i].dist2);
+        ASSERT_EQ(got[i].value, want[i].value);
+    }
+}
 
 // The cube [0, 2]^3 with values 0.0 .. 0.7, inserted through one reused array.
 Tree cube() {
@@ -261,15 +288,25 @@ TEST(KD_TreeTest, MovesLeaveAnEmptyTree) {
 TEST(KD_TreeTest, ClearAndReset) {
     Tree kd = cube();
     kd.clear();
+    EXPECT_EQ(kd.size(), 0u);
     EXPECT_THROW(kd.query({0, 0, 0}, 1), std::out_of_range);
     kd.insert({1, 1, 1}, 4);  // dimension 3 kept
     EXPECT_EQ(kd.query({0, 0, 0}, 1), 4);
 
     kd.reset(1);
+    EXPECT_EQ(kd.getDimension(), 1u);
     EXPECT_THROW(kd.query({0}, 1), std::out_of_range);
+    kd.reserve(100);
+    EXPECT_THROW(kd.reserve(std::numeric_limits<size_t>::max() / 2), std::length_error);
     kd.insert({2}, 5);
     kd.insert({-1, 100}, 6);  // only the first coordinate counts
     EXPECT_EQ(kd.query({0}, 1), 6);
+    // Indices count from 0 again after clear() or reset().
+    const auto got = kd.nearest(Point{0}, 2);
+    EXPECT_EQ(got[0].index, 1u);
+    EXPECT_EQ(got[0].dist2, 1.0);
+    EXPECT_EQ(got[1].index, 0u);
+    EXPECT_EQ(got[1].dist2, 4.0);
 
     Tree none;  // dimension 0 until reset
     EXPECT_THROW(none.insert({1}, 1), std::logic_error);
@@ -302,10 +339,82 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
         SCOPED_TRACE(c.k);
         EXPECT_THROW(kd.query(c.q, c.k), std::invalid_argument);
         EXPECT_THROW(kd.rangeQuery(c.q, c.k), std::invalid_argument);
+        if (c.k >= 0) {
+            EXPECT_THROW(kd.nearest(c.q, static_cast<size_t>(c.k)), std::invalid_argument);
+        }
     }
+    EXPECT_THROW(kd.within({0, 0, 0}, -1), std::invalid_argument);
+    EXPECT_THROW(kd.within({0, 0, 0}, nan), std::invalid_argument);
+    EXPECT_THROW(kd.within({0, nan, 0}, 1), std::invalid_argument);
+    EXPECT_THROW(kd.within({0, 0}, 1), std::invalid_argument);
+    EXPECT_THROW(Tree().within({0}, 1), std::logic_error);
+    EXPECT_TRUE(empty.within({0, 0}, inf).empty());
+    EXPECT_THROW(empty.nearest(std::vector<Point>{{0, 0}}, 1), std::out_of_range);
+    EXPECT_TRUE(empty.nearest(std::vector<Point>{}, 1).empty());
+    // A batch names the point at fault.
+    try {
+        (void)kd.nearest(std::vector<Point>{{0, 0, 0}, {1, 1, 1}, {1, nan, 1}}, 2);
+        ADD_FAILURE() << "a NaN in the batch was accepted";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "KD_Tree: point 2 of the batch: coordinate 1 of the point is NaN");
+    }
+    EXPECT_THROW(kd.nearest(std::vector<Point>{{0, 0, 0}, {1, 1}}, 2), std::invalid_argument);
+    EXPECT_THROW(kd.nearest(std::vector<Point>{{0, 0, 0}}, 0), std::invalid_argument);
+    EXPECT_EQ(kd.size(), 8u);
+    EXPECT_EQ(kd.getDimension(), 3u);
     // Still the eight corners, dimension 3.
     EXPECT_EQ(kd.rangeQuery({0.1, 0.9, 0.1}, 9),
               (std::vector<double>{0.0, 0.2, 0.1, 0.3, 0.4, 0.6, 0.5, 0.7}));
+}
+
+// Once built, a tree is read by many threads at once. Under ThreadSanitizer this shows
+// that the reads write nothing, and that a batch rebuilds before its threads start.
+TEST(KD_TreeTest, ThreadsShareABuiltTree) {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> coord(-100, 100);
+    auto randomPoint = [&]() { return Point{coord(rng), coord(rng), coord(rng)}; };
+    Tree kd(3);
+    for (int i = 0; i < 5000; ++i)
+        kd.insert(randomPoint(), static_cast<double>(i % 97));
+    kd.build();
+    std::vector<Point> queries;
+    for (int i = 0; i < 100; ++i)
+        queries.push_back(randomPoint());
+    const Tree &tree = kd;
+    auto same = [](const std::vector<Tree::Neighbor> &a, const std::vector<Tree::Neighbor> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].index != b[i].index || a[i].dist2 != b[i].dist2 || a[i].value != b[i].value)
+                return false;
+        return true;
+    };
+    std::vector<std::vector<Tree::Neighbor>> near, around;
+    for (const Point &q : queries) {
+        near.push_back(tree.nearest(q, 40));
+        around.push_back(tree.within(q, 400));
+    }
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> readers;
+    for (size_t t = 0; t < wrong.size(); ++t)
+        readers.emplace_back([&, t] {
+            for (size_t i = 0; i < queries.size(); ++i) {
+                const Point &q = queries[(i + 25 * t) % queries.size()];
+                const size_t j = (i + 25 * t) % queries.size();
+                wrong[t] += !same(tree.nearest(q, 40), near[j]);
+                wrong[t] += !same(tree.within(q, 400), around[j]);
+                wrong[t] += tree.query(q, 40) != near[j].back().value;
+                wrong[t] += tree.rangeQuery(q, 3).back() != near[j][2].value;
+            }
+        });
+    for (std::thread &r : readers)
+        r.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+
+    kd.insert({0, 0, 0}, -1);  // pending: the batch rebuilds once, then its threads read
+    const auto batch = tree.nearest(queries, 40, 4);
+    for (size_t i = 0; i < queries.size(); ++i)
+        EXPECT_TRUE(same(batch[i], tree.nearest(queries[i], 40))) << i;
 }
 
 // The build splits at the median of nine evenly spread samples; here those nine hold the
@@ -382,6 +491,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
         for (size_t i = 0; i < n; ++i)
             add();
         const size_t total = n + 1;
+        std::vector<Point> queries;
         for (int q = 0; q < 12; ++q) {
             if (q == 6)
                 add();  // a query after this rebuilds
@@ -392,14 +502,36 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
                     point[c] += std::uniform_real_distribution<double>(-0.3, 0.3)(rng);
             const int ks[] = {1, 2, 10, static_cast<int>(1 + pick(total + 3)),
                               static_cast<int>(total + 2)};
+            const std::vector<Ranked> want = brute.ranked(point);
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << " dim " << dim << " n " << want.size());
             for (int k : ks) {
-                SCOPED_TRACE(testing::Message() << "round " << round << " dim " << dim << " n "
-                                                << brute.points.size() << " k " << k);
-                const std::vector<double> want = brute.nearest(point, k);
-                ASSERT_EQ(kd.rangeQuery(point, k), want);
-                ASSERT_EQ(kd.query(point, k), want.back());
+                SCOPED_TRACE(k);
+                const size_t m = std::min(want.size(), static_cast<size_t>(k));
+                ASSERT_EQ(kd.rangeQuery(point, k), brute.nearest(point, k));
+                ASSERT_EQ(kd.query(point, k), want[m - 1].value);
+                expectSame(kd.nearest(point, static_cast<size_t>(k)), want, m);
             }
+            // A radius exactly at an answer's distance includes it and every tie with it.
+            const size_t at = pick(want.size());
+            const double radius2 = want[at].dist2;
+            size_t inside = at + 1;
+            while (inside < want.size() && want[inside].dist2 == radius2)
+                ++inside;
+            expectSame(kd.within(point, radius2), want, inside);
+            size_t below = at;
+            while (below > 0 && want[below - 1].dist2 == radius2)
+                --below;
+            if (radius2 > 0)
+                expectSame(kd.within(point, std::nextafter(radius2, -inf)), want, below);
+            queries.push_back(point);
         }
+        // A batch answers as single calls do, on any number of threads.
+        const size_t k = 1 + pick(12);
+        const auto batch = kd.nearest(queries, k, static_cast<unsigned>(pick(4)));
+        ASSERT_EQ(batch.size(), queries.size());
+        for (size_t i = 0; i < queries.size(); ++i)
+            expectSame(batch[i], brute.ranked(queries[i]), std::min(k, brute.points.size()));
     }
 }
 

@@ -8,9 +8,13 @@
 #include "../utility.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -30,7 +34,9 @@ template <typename Keys, typename Key, typename Value>
 inline bool KD_Tree<Keys, Key, Value>::Answer::operator<(const Answer &b) const {
     if (dist2 != b.dist2)
         return dist2 < b.dist2;
-    return *value < *b.value;
+    if (*value < *b.value)
+        return true;
+    return !(*b.value < *value) && index < b.index;
 }
 
 // The m best answers in ascending order, in a caller's array of m; limit is the
@@ -40,8 +46,8 @@ class KD_Tree<Keys, Key, Value>::SortedBest {
 public:
     SortedBest(Answer *_list, size_t _m) : list(_list), m(_m) {}
 
-    void offer(double _dist2, const Value *_value) {
-        const Answer cand{_dist2, _value};
+    void offer(double _dist2, const Value *_value, size_t _index) {
+        const Answer cand{_dist2, _value, _index};
         size_t i = count;
         if (i == m) {
             if (!(cand < list[m - 1]))
@@ -71,8 +77,8 @@ class KD_Tree<Keys, Key, Value>::HeapBest {
 public:
     HeapBest(AnswerList &_list, size_t _m) : list(_list), m(_m) { list.reserve(m); }
 
-    void offer(double _dist2, const Value *_value) {
-        const Answer cand{_dist2, _value};
+    void offer(double _dist2, const Value *_value, size_t _index) {
+        const Answer cand{_dist2, _value, _index};
         if (list.size() == m) {
             if (!(cand < list.front()))
                 return;
@@ -94,6 +100,21 @@ private:
 };
 
 template <typename Keys, typename Key, typename Value>
+class KD_Tree<Keys, Key, Value>::RadiusBest {
+public:
+    RadiusBest(AnswerList &_list, double _radius2) : limit(_radius2), list(_list) {}
+
+    void offer(double _dist2, const Value *_value, size_t _index) {
+        list.push_back(Answer{_dist2, _value, _index});
+    }
+
+    const double limit;
+
+private:
+    AnswerList &list;
+};
+
+template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree() : root(NIL), needRebuild(false), dimension(0) {}
 
 template <typename Keys, typename Key, typename Value>
@@ -106,8 +127,8 @@ inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
 template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree(KD_Tree &&_other) noexcept
     : keys(std::move(_other.keys)), values(std::move(_other.values)),
-      nodes(std::move(_other.nodes)), root(_other.root), needRebuild(_other.needRebuild),
-      dimension(_other.dimension) {
+      indices(std::move(_other.indices)), nodes(std::move(_other.nodes)), root(_other.root),
+      needRebuild(_other.needRebuild), dimension(_other.dimension) {
     _other.clear();
 }
 
@@ -116,6 +137,7 @@ inline auto KD_Tree<Keys, Key, Value>::operator=(KD_Tree &&_other) noexcept -> K
     if (this != &_other) {
         keys = std::move(_other.keys);
         values = std::move(_other.values);
+        indices = std::move(_other.indices);
         nodes = std::move(_other.nodes);
         root = _other.root;
         needRebuild = _other.needRebuild;
@@ -136,13 +158,15 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
     if constexpr (std::is_floating_point_v<Value>)
         if (value != value)
             throw std::invalid_argument("KD_Tree: value is NaN");
-    const size_t old = keys.size();
+    const size_t old = keys.size(), n = values.size();
     try {
         for (size_t c = 0; c < dimension; ++c)
             keys.push_back(key[c]);
+        indices.push_back(n);
         values.push_back(std::move(value));
     } catch (...) {
         keys.resize(old);
+        indices.resize(n);
         throw;
     }
     needRebuild = true;
@@ -155,43 +179,137 @@ inline void KD_Tree<Keys, Key, Value>::build() {
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
-    _checkQuery(point, k);
+    _checkQuery(k);
+    _checkPoint(point, "point");
     _rebuild();
-    const size_t m = (std::min)(static_cast<size_t>(k), values.size());
-    if (m <= SortedMax) {
-        Answer list[SortedMax];
-        SortedBest best(list, m);
-        _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
-        assert(best.count == m && "every point is offered until the set is full");
-        return *list[m - 1].value;
-    }
-    AnswerList list;
-    HeapBest best(list, m);
-    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
-    assert(list.size() == m && "every point is offered until the set is full");
-    return *list.front().value;
+    return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
+        return *answers[count - 1].value;
+    });
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
-    _checkQuery(point, k);
+    _checkQuery(k);
+    _checkPoint(point, "point");
     _rebuild();
-    const size_t m = (std::min)(static_cast<size_t>(k), values.size());
+    return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
+        Values out;
+        out.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            out.push_back(*answers[i].value);
+        return out;
+    });
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) const
+    -> std::vector<Neighbor> {
+    _checkQuery(static_cast<long long>((std::min)(k, size_t{1})));
+    _checkPoint(point, "point");
+    _rebuild();
+    return _withNearest(point, k, [this](const Answer *answers, size_t count) {
+        return _neighbors(answers, count);
+    });
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2) const
+    -> std::vector<Neighbor> {
+    if (dimension == 0)
+        throw std::logic_error("KD_Tree: query on a tree of dimension 0");
+    if (!(radius2 >= 0.0))
+        throw std::invalid_argument(
+            stringPrintf("KD_Tree: radius2 is %g, not a number at least 0", radius2));
+    _checkPoint(point, "point");
+    _rebuild();
     AnswerList list;
-    HeapBest best(list, m);
-    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
-    std::sort_heap(list.begin(), list.end());
-    Values out;
-    out.reserve(m);
-    for (const Answer &a : list)
-        out.push_back(*a.value);
+    if (!values.empty()) {
+        RadiusBest best(list, radius2);
+        _find(point, best);
+        std::sort(list.begin(), list.end());
+    }
+    return _neighbors(list.data(), list.size());
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, size_t k,
+                                               unsigned threads) const
+    -> std::vector<std::vector<Neighbor>> {
+    if (!points.empty())
+        _checkQuery(static_cast<long long>((std::min)(k, size_t{1})));
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::string problem = _pointProblem(points[i], "point");
+        if (!problem.empty())
+            throw std::invalid_argument(
+                stringPrintf("KD_Tree: point %zu of the batch: %s", i, problem.c_str()));
+    }
+    _rebuild();
+    std::vector<std::vector<Neighbor>> out(points.size());
+    // Chunks of queries handed out one at a time keep the threads evenly busy.
+    constexpr size_t chunk = 64;
+    const size_t chunks = (points.size() + chunk - 1) / chunk;
+    if (threads == 0)
+        threads = (std::max)(1u, std::thread::hardware_concurrency());
+    std::atomic<size_t> next{0};
+    std::mutex errorLock;
+    std::exception_ptr error;
+    auto work = [&]() noexcept {
+        try {
+            for (size_t c; (c = next.fetch_add(1)) < chunks;)
+                for (size_t i = c * chunk; i < (std::min)(points.size(), (c + 1) * chunk); ++i)
+                    out[i] =
+                        _withNearest(points[i], k, [this](const Answer *answers, size_t count) {
+                            return _neighbors(answers, count);
+                        });
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(errorLock);
+            if (!error)
+                error = std::current_exception();
+            next = chunks;  // the others stop after their current chunk
+        }
+    };
+    std::vector<std::thread> pool;
+    const size_t helpers = (std::min)(static_cast<size_t>(threads), chunks) - (chunks != 0);
+    try {
+        pool.reserve(helpers);
+        for (size_t t = 0; t < helpers; ++t)
+            pool.emplace_back(work);
+    } catch (...) {
+        // No thread to spare: the ones started and this one do the work.
+    }
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    if (error)
+        std::rethrow_exception(error);
     return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::size() const {
+    return values.size();
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::getDimension() const {
+    return dimension;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::reserve(size_t n) {
+    if (dimension != 0 && n > keys.max_size() / dimension)
+        throw std::length_error(
+            stringPrintf("KD_Tree: room for %zu points of dimension %zu", n, dimension));
+    keys.reserve(n * dimension);
+    values.reserve(n);
+    indices.reserve(n);
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::clear() noexcept {
     keys.clear();
     values.clear();
+    indices.clear();
     nodes.clear();
     root = NIL;
     needRebuild = false;
@@ -206,26 +324,61 @@ inline void KD_Tree<Keys, Key, Value>::reset(size_t _dimension) {
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_checkQuery(const Keys &point, int k) const {
+inline void KD_Tree<Keys, Key, Value>::_checkQuery(long long k) const {
     if (dimension == 0)
         throw std::logic_error("KD_Tree: query on a tree of dimension 0");
     if (values.empty())
         throw std::out_of_range("KD_Tree: query on a tree without points");
     if (k < 1)
-        throw std::invalid_argument(stringPrintf("KD_Tree: k is %d, not at least 1", k));
-    _checkPoint(point, "point");
+        throw std::invalid_argument(stringPrintf("KD_Tree: k is %lld, not at least 1", k));
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkPoint(const Keys &point, const char *what) const {
+    const std::string problem = _pointProblem(point, what);
+    if (!problem.empty())
+        throw std::invalid_argument("KD_Tree: " + problem);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline std::string KD_Tree<Keys, Key, Value>::_pointProblem(const Keys &point,
+                                                            const char *what) const {
     if (point.size() < dimension)
-        throw std::invalid_argument(stringPrintf("KD_Tree: %s of %zu coordinates, dimension %zu",
-                                                 what, static_cast<size_t>(point.size()),
-                                                 dimension));
+        return stringPrintf("%s of %zu coordinates, dimension %zu", what,
+                            static_cast<size_t>(point.size()), dimension);
     for (size_t c = 0; c < dimension; ++c)
         if (point[c] != point[c])
-            throw std::invalid_argument(
-                stringPrintf("KD_Tree: coordinate %zu of the %s is NaN", c, what));
+            return stringPrintf("coordinate %zu of the %s is NaN", c, what);
+    return std::string();
+}
+
+template <typename Keys, typename Key, typename Value>
+template <typename F>
+inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k, F &&f) const {
+    const size_t m = (std::min)(k, values.size());
+    if (m <= SortedMax) {
+        Answer list[SortedMax];
+        SortedBest best(list, m);
+        _find(point, best);
+        assert(best.count == m && "every point is offered until the set is full");
+        return f(static_cast<const Answer *>(list), m);
+    }
+    AnswerList list;
+    HeapBest best(list, m);
+    _find(point, best);
+    assert(list.size() == m && "every point is offered until the set is full");
+    std::sort_heap(list.begin(), list.end());
+    return f(static_cast<const Answer *>(list.data()), m);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count) const
+    -> std::vector<Neighbor> {
+    std::vector<Neighbor> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(Neighbor{answers[i].index, answers[i].dist2, *answers[i].value});
+    return out;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -410,6 +563,7 @@ inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) const {
     for (size_t c = 0; c < d; ++c)
         swap(ka[c], kb[c]);
     swap(values[a], values[b]);
+    swap(indices[a], indices[b]);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -430,6 +584,12 @@ inline double KD_Tree<Keys, Key, Value>::_distance2(size_t pos, const Key *point
         sum += _term(key[c], point[c]);
     // inf - inf: a coordinate equal to the point's, both infinite, is as far as can be.
     return sum == sum ? sum : std::numeric_limits<double>::infinity();
+}
+
+template <typename Keys, typename Key, typename Value>
+template <typename Best>
+inline void KD_Tree<Keys, Key, Value>::_find(const Keys &point, Best &best) const {
+    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -464,7 +624,7 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
         for (size_t p = node.beg; p < node.end; ++p) {
             const double dist2 = _distance2<D>(p, point);
             if (dist2 <= best.limit)
-                best.offer(dist2, &values[p]);
+                best.offer(dist2, &values[p], indices[p]);
         }
         return;
     }
