@@ -132,8 +132,8 @@ bool checked(benchmark::State &state, const std::string &key, const std::functio
 }
 
 std::string key(const char *what, Shape s, size_t n, size_t k) {
-    return std::string(what) + "/" + std::to_string(static_cast<int>(s)) + "/" +
-           std::to_string(n) + "/" + std::to_string(k);
+    return std::string(what) + "/" + std::to_string(static_cast<int>(s)) + "/" + std::to_string(n) +
+           "/" + std::to_string(k);
 }
 
 // velkpp's k nearest of q, as point positions in the answer ordering, agree with nanoflann:
@@ -150,8 +150,8 @@ bool agreeKnn(const Data<D> &d, const Flann<D> &flann, size_t qi, size_t k, bool
         return false;
     for (size_t j = 0; j < got; ++j) {
         const size_t i = static_cast<size_t>(values[j]);
-        if (dist2<D>(d.cloud.point(i), q) != d2[j] || (j > 0 && d2[j] == d2[j - 1] &&
-                                                       values[j] <= values[j - 1]))
+        if (dist2<D>(d.cloud.point(i), q) != d2[j] ||
+            (j > 0 && d2[j] == d2[j - 1] && values[j] <= values[j - 1]))
             return false;
     }
     if (!brute)
@@ -175,8 +175,7 @@ bool checkKnn(Shape s, size_t n, size_t k) {
 }
 
 void perItem(benchmark::State &state, size_t items) {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(items));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(items));
 }
 
 template <size_t D>
@@ -507,8 +506,10 @@ void registerShape(const std::string &name, Shape s, bool nearestToo) {
         if (batch > 1 && s != Shape::Uniform)
             continue;
         const std::string w = kd + "StepsB" + std::to_string(batch);
-        add(w + "_velkpp", [=](State &st) { stepsBench<D>(st, s, batch, true); }, StepCounts);
-        add(w + "_nanoflann_dynamic", [=](State &st) { stepsBench<D>(st, s, batch, false); },
+        add(
+            w + "_velkpp", [=](State &st) { stepsBench<D>(st, s, batch, true); }, StepCounts);
+        add(
+            w + "_nanoflann_dynamic", [=](State &st) { stepsBench<D>(st, s, batch, false); },
             StepCounts);
     }
 }

@@ -67,8 +67,8 @@ Cloud<D> makeCloud(Shape s, size_t n, unsigned seed) {
         for (size_t i = 0; i < n; ++i)
             for (size_t c = 0; c < D; ++c) {
                 const size_t cell = c == 0 ? i % side : i / side % side;
-                cloud.xyz[i * D + c] =
-                    seed == 0 ? static_cast<double>(cell) : 0.5 * static_cast<double>(rng() % (2 * side));
+                cloud.xyz[i * D + c] = seed == 0 ? static_cast<double>(cell)
+                                                 : 0.5 * static_cast<double>(rng() % (2 * side));
             }
     }
     if (s == Shape::Sorted && seed == 0) {
