@@ -8,16 +8,29 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+// conv's command line. False when a registration is refused (a character given twice,
+// say): a fault in this program, not in its arguments.
+bool describe(velk::Usage &usage) {
+    usage.addUsageBegin("Converts one file.");
+    usage.addUsageEnd("Exit status is 0 on success.");
+    return usage.addOption('h', "print help") &&
+           usage.addOption('i', "input <type> (<values>)", "FILE", "", true) &&
+           usage.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false) &&
+           usage.addOptionValueAccept('m', "fast", "quick pass") &&
+           usage.addOptionValueAccept('m', "full", "") &&
+           usage.addOptionValueAccept('m', "exact", "slow, exact pass");
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
     velk::Usage usage("conv");
-    usage.addUsageBegin("Converts one file.");
-    usage.addOption('h', "print help");
-    usage.addOption('i', "input <type> (<values>)", "FILE", "", true);
-    usage.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false);
-    usage.addOptionValueAccept('m', "fast", "quick pass");
-    usage.addOptionValueAccept('m', "full", "");
-    usage.addOptionValueAccept('m', "exact", "slow, exact pass");
-    usage.addUsageEnd("Exit status is 0 on success.");
+    if (!describe(usage)) {
+        std::fputs("conv: the command-line description was refused\n", stderr);
+        return 1;
+    }
 
     std::string error;
     const bool ok = usage.setArguments(argc, argv, &error);
@@ -27,11 +40,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (!ok) {
-        // The second line of the usage text: the name and every option's summary form.
-        const std::string text = usage.getUsage();
-        const size_t from = text.find('\n') + 1;
-        const std::string summary = text.substr(from, text.find('\n', from) - from);
-        std::fprintf(stderr, "%s\n%s\n", error.c_str(), summary.c_str());
+        std::fprintf(stderr, "%s\n    %s\n", error.c_str(), usage.getSummary().c_str());
         return 2;
     }
 

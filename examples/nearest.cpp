@@ -161,9 +161,13 @@ int main(int argc, char **argv) {
     usage.addUsageBegin("For each QUERY (coordinates joined by commas, as in 1.5,0,2) prints the\n"
                         "    values of its nearest points, nearest first. Write -- before a\n"
                         "    query that starts with a minus sign.");
-    usage.addOption('f', "read the points from <type> (- is standard input)", "FILE", "-", false);
-    usage.addOption('h', "print help");
-    usage.addOption('k', "how many neighbours to print, at least 1", "COUNT", "1", false);
+    if (!usage.addOption('f', "read the points from <type> (- is standard input)", "FILE", "-",
+                         false) ||
+        !usage.addOption('h', "print help") ||
+        !usage.addOption('k', "how many neighbours to print, at least 1", "COUNT", "1", false)) {
+        std::fputs("nearest: the command-line description was refused\n", stderr);
+        return 1;
+    }
     usage.addUsageEnd("Exit status is 0 on success, 1 for bad input, 2 for a bad command line.");
 
     std::string error;

@@ -155,9 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     std::string rendered;
-    try {
-        rendered = usage.getUsage();
-    } catch (const std::length_error &) {
+    if (throws<std::length_error>([&] { rendered = usage.getUsage(); })) {
         // A description whose "<type>" fill grows without end: reported, never a hang.
         FUZZ_CHECK(throws<std::length_error>([&] { velk::Usage(usage).getUsage(); }),
                    "a copy renders where the original could not");
@@ -165,6 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     FUZZ_CHECK(usage.getUsage() == rendered, "rendering changed when repeated");
     FUZZ_CHECK(velk::Usage(usage).getUsage() == rendered, "a copy renders differently");
+    const std::string summary = usage.getSummary();
+    FUZZ_CHECK(rendered.compare(0, 10, "USAGE\n    ") == 0 &&
+                   rendered.compare(10, summary.size(), summary) == 0 &&
+                   rendered.compare(10 + summary.size(), 14, "\n\nDESCRIPTION\n") == 0,
+               "the summary is not the heading's: " + velkfuzz::show(summary));
 
     // The argument vector: dashes, registered letters and the odd raw byte.
     std::vector<std::string> args;

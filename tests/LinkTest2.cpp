@@ -14,7 +14,8 @@ std::string linkTestSecondUnit();
 
 std::string linkTestSecondUnit() {
     velk::Usage usage("link");
-    usage.addOption('h', "print help");
+    if (!usage.addOption('h', "print help"))
+        return "addOption refused";
     velk::DisjointSet groups(4);
     groups.merge(0, 1);
     velk::MergeableHeap<double> heap;

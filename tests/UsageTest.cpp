@@ -90,9 +90,11 @@ TEST(UsageTest, RendersConvWhateverTheOrderOfAdding) {
     std::string order = "him";
     do {
         SCOPED_TRACE(order);
-        const std::string text = makeConv(order).getUsage();
+        const velk::Usage u = makeConv(order);
+        const std::string text = u.getUsage();
         EXPECT_EQ(text, convText);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 19);
+        EXPECT_EQ(u.getSummary(), "conv [-h] -i FILE [-m MODE]");
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
@@ -101,6 +103,8 @@ TEST(UsageTest, RendersNameOnly) {
     EXPECT_EQ(text, "USAGE\n    hi!\n\nDESCRIPTION\n");
     EXPECT_EQ(text.size(), 27u);
     EXPECT_EQ(velk::Usage().getUsage(), "USAGE\n    \n\nDESCRIPTION\n");
+    EXPECT_EQ(velk::Usage("hi!").getSummary(), "hi!");
+    EXPECT_EQ(velk::Usage().getSummary(), "");
 }
 
 TEST(UsageTest, SummaryAndFirstLineForms) {
@@ -213,6 +217,29 @@ TEST(UsageTest, WritesPercentSignsAndParagraphsLiterally) {
                             "\n");
 }
 
+TEST(UsageTest, CutsFormattedPiecesAt8191BytesAndTextsAtNul) {
+    const std::string head = "USAGE\n    p ", tail = "\n\nDESCRIPTION\n";
+    // The heading: ten bytes, then the name's first 8181.
+    const velk::Usage longName(std::string(9000, 'n'));
+    EXPECT_EQ(longName.getUsage(), "USAGE\n    " + std::string(8181, 'n') + tail);
+    EXPECT_EQ(longName.getSummary(), std::string(8181, 'n'));
+    EXPECT_EQ(velk::Usage(std::string("a\0b", 3)).getSummary(), "a");
+
+    // A long type: the summary loses its bracket, the first line its newline.
+    velk::Usage longType("p");
+    ASSERT_TRUE(longType.addOption('x', "d", std::string(9000, 'T'), "", false));
+    EXPECT_EQ(longType.getUsage(), head + "[-x " + std::string(8187, 'T') + tail + "    -x " +
+                                       std::string(8184, 'T') + "        d\n\n");
+    EXPECT_EQ(longType.getSummary(), "p [-x " + std::string(8187, 'T'));
+
+    // A NUL ends the default and the value where they are formatted, not in the list.
+    velk::Usage nul("p");
+    ASSERT_TRUE(nul.addOption('x', "<values>", "T", std::string("f\0g", 3), true));
+    ASSERT_TRUE(nul.addOptionValueAccept('x', std::string("a\0b", 3), "d"));
+    EXPECT_EQ(nul.getUsage(), head + "-x T" + tail + "    -x T (defuault='f')\n        '" +
+                                  std::string("a\0b", 3) + "'\n        a : d\n\n");
+}
+
 TEST(UsageTest, OrdersByUnsignedCode) {
     velk::Usage u("p");
     for (const char c : std::string("b\xe9"
@@ -241,9 +268,9 @@ TEST(UsageTest, RefusesBadRegistrations) {
 // conv plus a flag v, a repeatable o, and a required d with a default.
 velk::Usage makeParser() {
     velk::Usage u = makeConv("him");
-    u.addOption('v', "verbose");
-    u.addOption('o', "output", "FILE", "", false);
-    u.addOption('d', "depth", "N", "7", true);
+    EXPECT_TRUE(u.addOption('v', "verbose"));
+    EXPECT_TRUE(u.addOption('o', "output", "FILE", "", false));
+    EXPECT_TRUE(u.addOption('d', "depth", "N", "7", true));
     return u;
 }
 
@@ -365,7 +392,7 @@ TEST(UsageTest, RefusesBadArgumentVectors) {
 
     // Without a name, messages name argv[0].
     velk::Usage anon;
-    anon.addOption('a', "a");
+    ASSERT_TRUE(anon.addOption('a', "a"));
     Args unknown({"./tool", "-b"});
     EXPECT_FALSE(anon.setArguments(unknown.argc(), unknown.argv(), &error));
     EXPECT_EQ(error, "./tool: invalid option -- 'b'");
@@ -398,11 +425,11 @@ TEST(UsageTest, ScansLikeGetopt) {
     unsetenv("POSIXLY_CORRECT");
     const char *const optstring = "abco:m:";
     velk::Usage u("t");
-    u.addOption('a', "flag");
-    u.addOption('b', "flag");
-    u.addOption('c', "flag");
-    u.addOption('o', "value", "V", "", false);
-    u.addOption('m', "value", "V", "", false);
+    ASSERT_TRUE(u.addOption('a', "flag"));
+    ASSERT_TRUE(u.addOption('b', "flag"));
+    ASSERT_TRUE(u.addOption('c', "flag"));
+    ASSERT_TRUE(u.addOption('o', "value", "V", "", false));
+    ASSERT_TRUE(u.addOption('m', "value", "V", "", false));
     const std::vector<std::string> pieces = {"-",   "--",  "-a",  "-bc", "-o",    "-ofile", "-m",
                                              "-mx", "-ao", "-bm", "-q",  "-aqb",  "--o",    "word",
                                              "x",   "-o-", "",    "-c-", "-abco", "---"};
@@ -470,14 +497,14 @@ TEST(UsageTest, ScansLikeGetopt) {
 TEST(UsageTest, ImportAddsDefinitionsAndParagraphs) {
     velk::Usage base("conv");
     base.addUsageBegin("Converts one file.");
-    base.addOption('h', "print help");
+    ASSERT_TRUE(base.addOption('h', "print help"));
     base.addUsageEnd("Exit status is 0 on success.");
     velk::Usage extra("other");
-    extra.addOption('i', "input <type> (<values>)", "FILE", "", true);
-    extra.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false);
-    extra.addOptionValueAccept('m', "fast", "quick pass");
-    extra.addOptionValueAccept('m', "full", "");
-    extra.addOptionValueAccept('m', "exact", "slow, exact pass");
+    ASSERT_TRUE(extra.addOption('i', "input <type> (<values>)", "FILE", "", true));
+    ASSERT_TRUE(extra.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false));
+    ASSERT_TRUE(extra.addOptionValueAccept('m', "fast", "quick pass"));
+    ASSERT_TRUE(extra.addOptionValueAccept('m', "full", ""));
+    ASSERT_TRUE(extra.addOptionValueAccept('m', "exact", "slow, exact pass"));
     extra.addUsageBegin("More.");
     extra.addUsageEnd("Also.");
     Args parsed({"other", "-ix", "op"});
@@ -501,8 +528,8 @@ TEST(UsageTest, ImportAddsDefinitionsAndParagraphs) {
 
     // Refused: a character taken here; nothing changes, parse results included.
     velk::Usage clash("clash");
-    clash.addOption('z', "new");
-    clash.addOption('h', "taken");
+    ASSERT_TRUE(clash.addOption('z', "new"));
+    ASSERT_TRUE(clash.addOption('h', "taken"));
     clash.addUsageBegin("never");
     EXPECT_FALSE(base.import(clash));
     EXPECT_EQ(base.getUsage(), want);
@@ -526,9 +553,9 @@ TEST(UsageTest, UpdateReplacesDefinitions) {
     ASSERT_TRUE(u.setArguments(args.argc(), args.argv(), nullptr));
 
     velk::Usage patch("patch");
-    patch.addOption('m', "mode <values>", "M", "", true);
-    patch.addOptionValueAccept('m', "a", "");
-    patch.addOptionValueAccept('m', "b", "");
+    ASSERT_TRUE(patch.addOption('m', "mode <values>", "M", "", true));
+    ASSERT_TRUE(patch.addOptionValueAccept('m', "a", ""));
+    ASSERT_TRUE(patch.addOptionValueAccept('m', "b", ""));
     patch.addUsageBegin("not copied");
     ASSERT_TRUE(u.update(patch));
     const std::string want = "USAGE\n"
@@ -558,8 +585,8 @@ TEST(UsageTest, UpdateReplacesDefinitions) {
 
     // Refused: a character that is not here; nothing changes.
     velk::Usage stranger("s");
-    stranger.addOption('h', "other help");
-    stranger.addOption('q', "unknown");
+    ASSERT_TRUE(stranger.addOption('h', "other help"));
+    ASSERT_TRUE(stranger.addOption('q', "unknown"));
     EXPECT_FALSE(u.update(stranger));
     EXPECT_EQ(u.getUsage(), want);
     EXPECT_TRUE(u.update(u));

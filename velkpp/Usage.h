@@ -34,6 +34,11 @@ class Usage {
         /// The value line: eight spaces, value, " : ", description, newline; "" when
         /// the description is empty.
         inline String getUsage() const;
+        /// The summary line: the name and every option's summary form, each after a space
+        /// ("conv [-h] -i FILE [-m MODE]"). It is what getUsage() writes after "USAGE\n    "
+        /// and before the empty line, cut as it is there: the second line of the usage text,
+        /// without its indent and newline, when the name and the types hold no newline.
+        inline String getSummary() const;
         inline String getValue() const;
         /// Compares the value text only.
         inline bool operator==(const Value &other) const;
@@ -49,9 +54,6 @@ class Usage {
         bool has_value;
         bool has_setup;
         bool must_setup;
-
-        // The accepted values as the usage text lists them: "'a', 'b' or 'c'".
-        inline String _valueList() const;
 
     public:
         inline Option();
@@ -77,10 +79,14 @@ class Usage {
         inline bool hasValue() const;
         /// False only for a required option that was not given and has no default.
         inline bool chkSetup() const;
+        /// Forgets what the last parse recorded: no values, not given.
+        inline void forgetParse();
+        /// Takes definition's definition, keeping what the last parse recorded here.
+        inline void redefine(const Option &definition);
+        /// The accepted values as the usage text lists them: "'a', 'b' or 'c'"; "" for none.
+        inline String getValueList() const;
         /// The summary form ("-x", "[-x TYPE]", ...) or, with detail, the option's block.
         inline String getUsage(unsigned char opt, bool detail) const;
-
-        friend class Usage;
     };
 
     String name;
@@ -91,8 +97,20 @@ class Usage {
 
     // text with every byte outside printable ASCII written as \xNN.
     inline static String _printable(const String &text);
+    // c in apostrophes, as messages quote an option character.
+    inline static String _quoted(unsigned char c);
     // The option of opt, for the queries. Throws std::invalid_argument when there is none.
     inline const Option &_option(unsigned char opt) const;
+
+    // The steps of setArguments. Each returns false with the message of the first error
+    // it finds in *message; prog is the name that messages give.
+    // argc and argv as the calling program must pass them (misuse, not the user's error).
+    inline bool _checkArgv(int argc, char **argv, String *message) const;
+    // The cluster argv[*i] ("-abc", "-ovalue"); an option that takes the next argument as
+    // its value moves *i on to it.
+    inline bool _readCluster(const String &prog, int argc, char **argv, int *i, String *message);
+    // After the scan: every required option without a default was given.
+    inline bool _checkRequired(const String &prog, String *message) const;
 
 public:
     /// A description with an empty name.
@@ -103,22 +121,23 @@ public:
     /// False, and nothing changed, when one of other's characters is already taken
     /// here. Copies definitions only: the added options count as not given, and the
     /// operands stay as they are.
-    inline bool import(const Usage &other);
+    [[nodiscard]] inline bool import(const Usage &other);
     /// Replaces the definition of each option by other's option of the same
     /// character; what the last parse recorded for it stays. False, and nothing
     /// changed, when other has a character that is not here.
-    inline bool update(const Usage &other);
+    [[nodiscard]] inline bool update(const Usage &other);
 
     /// Adds an optional option without a value. False, and nothing changed, when opt
     /// already has an option or is 0 or '-'.
-    inline bool addOption(unsigned char opt, const String &description);
+    [[nodiscard]] inline bool addOption(unsigned char opt, const String &description);
     /// Adds an option that takes a value (value_default "" means none). Same rule.
-    inline bool addOption(unsigned char opt, const String &description, const String &value_type,
-                          const String &value_default, bool must_setup);
+    [[nodiscard]] inline bool addOption(unsigned char opt, const String &description,
+                                        const String &value_type, const String &value_default,
+                                        bool must_setup);
     /// Appends an accepted value to opt. False, and nothing changed, when opt has no
     /// option, takes no value, or already accepts value.
-    inline bool addOptionValueAccept(unsigned char opt, const String &value,
-                                     const String &description);
+    [[nodiscard]] inline bool addOptionValueAccept(unsigned char opt, const String &value,
+                                                   const String &description);
 
     /// Whether opt was given in the last parse (a default never counts).
     /// Throws: std::invalid_argument when opt has no option.
@@ -144,9 +163,19 @@ public:
 
     /// The usage text: heading with the summary forms, DESCRIPTION, the beginning
     /// paragraphs, each option's block in ascending order of its unsigned code, the
-    /// closing paragraphs. Throws std::length_error, as stringReplace does, when
-    /// filling a description's markers would never end.
+    /// closing paragraphs. Each formatted piece (the heading with the name, each
+    /// summary form, each block's first line, the default tag, each value line) is cut
+    /// at 8191 bytes, so a cut line loses its newline, and an embedded NUL in the name,
+    /// a type, a default or a value ends that text within its piece. Paragraphs and
+    /// descriptions, with the value lists filled into them, are copied whole.
+    /// Throws std::length_error, as stringReplace does, when filling a description's
+    /// markers would never end.
     inline String getUsage() const;
+    /// The summary line: the name and every option's summary form, each after a space
+    /// ("conv [-h] -i FILE [-m MODE]"). It is what getUsage() writes after "USAGE\n    "
+    /// and before the empty line, cut as it is there: the second line of the usage text,
+    /// without its indent and newline, when the name and the types hold no newline.
+    inline String getSummary() const;
 
     /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
     /// earlier call. Options may come anywhere before "--" (which ends them); "-abc"
@@ -160,7 +189,7 @@ public:
     /// values a message quotes, bytes outside printable ASCII are written as \xNN.
     /// An argc below 1 or a null entry in argv[0 .. argc-1] is refused the same way.
     /// True when there was no error. argv is not modified.
-    inline bool setArguments(int argc, char **argv, String *error);
+    [[nodiscard]] inline bool setArguments(int argc, char **argv, String *error);
 };
 
 }  // namespace velk

@@ -34,16 +34,6 @@ inline bool Usage::Value::operator==(const Value &other) const { return value ==
 
 // Usage::Option
 
-inline auto Usage::Option::_valueList() const -> String {
-    String list;
-    for (size_t i = 0; i < values_accept.size(); ++i) {
-        if (i > 0)
-            list += i + 1 < values_accept.size() ? ", " : " or ";
-        list += "'" + values_accept[i].getValue() + "'";
-    }
-    return list;
-}
-
 inline Usage::Option::Option() : has_value(false), has_setup(false), must_setup(false) {}
 
 inline Usage::Option::Option(const String &_description)
@@ -87,6 +77,28 @@ inline bool Usage::Option::chkSetup() const {
     return !must_setup || has_setup || !value_default.empty();
 }
 
+inline void Usage::Option::forgetParse() {
+    values.clear();
+    has_setup = false;
+}
+
+inline void Usage::Option::redefine(const Option &definition) {
+    Option next = definition;
+    next.values.swap(values);
+    next.has_setup = has_setup;
+    *this = std::move(next);
+}
+
+inline auto Usage::Option::getValueList() const -> String {
+    String list;
+    for (size_t i = 0; i < values_accept.size(); ++i) {
+        if (i > 0)
+            list += i + 1 < values_accept.size() ? ", " : " or ";
+        list += "'" + values_accept[i].getValue() + "'";
+    }
+    return list;
+}
+
 inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> String {
     if (!detail) {
         String s =
@@ -111,7 +123,7 @@ inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> Str
     String out = stringPrintf("    -%c %s\n", opt, head.c_str());
 
     String text = stringReplace(description, "<type>", value_type);
-    String list = _valueList();
+    String list = getValueList();
     if (list.empty())
         list = "... (anything)";
     text = stringReplace(text, "<values>", list);
@@ -138,12 +150,76 @@ inline auto Usage::_printable(const String &text) -> String {
     return out;
 }
 
+inline auto Usage::_quoted(unsigned char c) -> String {
+    return "'" + _printable(String(1, static_cast<char>(c))) + "'";
+}
+
 inline auto Usage::_option(unsigned char opt) const -> const Option & {
     const auto it = options.find(opt);
     if (it == options.end())
         throw std::invalid_argument("Usage '" + name + "': no option '-" +
                                     _printable(String(1, static_cast<char>(opt))) + "'");
     return it->second;
+}
+
+inline bool Usage::_checkArgv(int argc, char **argv, String *message) const {
+    String fault;
+    if (argc < 1)
+        fault = stringPrintf(": argument count %d is below 1 (argv[0] is the program's own name)",
+                             argc);
+    else if (argv == nullptr)
+        fault = stringPrintf(": argv is null with argument count %d", argc);
+    else
+        for (int i = 0; i < argc && fault.empty(); ++i)
+            if (argv[i] == nullptr)
+                fault = stringPrintf(": argv[%d] is null, within argument count %d", i, argc);
+    if (fault.empty())
+        return true;
+    *message = (name.empty() ? String("Usage") : name) + fault;
+    return false;
+}
+
+inline bool Usage::_readCluster(const String &prog, int argc, char **argv, int *i,
+                                String *message) {
+    for (const char *p = argv[*i] + 1; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const auto it = options.find(c);
+        if (it == options.end()) {
+            *message = prog + ": invalid option -- " + _quoted(c);
+            return false;
+        }
+        Option &option = it->second;
+        if (!option.hasValue()) {
+            option.setValue(String());
+            continue;
+        }
+        String value;
+        if (p[1] != '\0')
+            value = p + 1;
+        else if (*i + 1 < argc)
+            value = argv[++*i];
+        else {
+            *message = prog + ": option requires an argument -- " + _quoted(c);
+            return false;
+        }
+        if (!option.setValue(value)) {
+            *message = prog + ": invalid argument '" + _printable(value) + "' for '-" +
+                       _printable(String(1, static_cast<char>(c))) + "'; valid arguments are " +
+                       _printable(option.getValueList());
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+inline bool Usage::_checkRequired(const String &prog, String *message) const {
+    for (OptionsIterator it = options.begin(); it != options.end(); ++it)
+        if (!it->second.chkSetup()) {
+            *message = prog + ": missing required option -- " + _quoted(it->first);
+            return false;
+        }
+    return true;
 }
 
 inline Usage::Usage() {}
@@ -158,8 +234,7 @@ inline bool Usage::import(const Usage &other) {
     Options merged = options;
     for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it) {
         Option definition = it->second;
-        definition.values.clear();
-        definition.has_setup = false;
+        definition.forgetParse();
         merged.emplace(it->first, std::move(definition));
     }
     Strings begin = usage_begin;
@@ -177,13 +252,8 @@ inline bool Usage::update(const Usage &other) {
         if (!options.count(it->first))
             return false;
     Options updated = options;
-    for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it) {
-        Option &target = updated.find(it->first)->second;
-        Option definition = it->second;
-        definition.values.swap(target.values);
-        definition.has_setup = target.has_setup;
-        target = std::move(definition);
-    }
+    for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it)
+        updated.find(it->first)->second.redefine(it->second);
     options.swap(updated);
     return true;
 }
@@ -237,10 +307,7 @@ inline void Usage::addUsageBegin(const String &paragraph) { usage_begin.push_bac
 inline void Usage::addUsageEnd(const String &paragraph) { usage_end.push_back(paragraph); }
 
 inline auto Usage::getUsage() const -> String {
-    String out = stringPrintf("USAGE\n    %s", name.c_str());
-    for (OptionsIterator it = options.begin(); it != options.end(); ++it)
-        out += " " + it->second.getUsage(it->first, false);
-    out += "\n\nDESCRIPTION\n";
+    String out = "USAGE\n    " + getSummary() + "\n\nDESCRIPTION\n";
     for (const String &paragraph : usage_begin)
         out += "    " + paragraph + "\n\n";
     for (OptionsIterator it = options.begin(); it != options.end(); ++it)
@@ -250,77 +317,38 @@ inline auto Usage::getUsage() const -> String {
     return out;
 }
 
+inline auto Usage::getSummary() const -> String {
+    // The name as the heading "USAGE\n    %s" formats it: 8191 bytes less the ten before it.
+    String out = stringPrintf("%.8181s", name.c_str());
+    for (OptionsIterator it = options.begin(); it != options.end(); ++it)
+        out += " " + it->second.getUsage(it->first, false);
+    return out;
+}
+
 inline bool Usage::setArguments(int argc, char **argv, String *error) {
-    for (auto &entry : options) {
-        entry.second.values.clear();
-        entry.second.has_setup = false;
-    }
+    for (auto &entry : options)
+        entry.second.forgetParse();
     proc_arguments.clear();
 
-    auto fail = [error](const String &message) {
-        if (error != nullptr)
-            *error = message;
-        return false;
-    };
-
-    // Misuse by the calling program, checked before argv is read.
-    const String self = name.empty() ? String("Usage") : name;
-    if (argc < 1)
-        return fail(self + stringPrintf(": argument count %d is below 1 (argv[0] is the "
-                                        "program's own name)",
-                                        argc));
-    if (argv == nullptr)
-        return fail(self + stringPrintf(": argv is null with argument count %d", argc));
-    for (int i = 0; i < argc; ++i)
-        if (argv[i] == nullptr)
-            return fail(self +
-                        stringPrintf(": argv[%d] is null, within argument count %d", i, argc));
-
-    const String prog = name.empty() ? String(argv[0]) : name;
-    auto quoted = [](unsigned char c) {
-        return "'" + _printable(String(1, static_cast<char>(c))) + "'";
-    };
-
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (options_ended || arg[0] != '-' || arg[1] == '\0') {
-            proc_arguments.push_back(arg);
-            continue;
-        }
-        if (arg[1] == '-' && arg[2] == '\0') {
-            options_ended = true;
-            continue;
-        }
-        for (const char *p = arg + 1; *p != '\0'; ++p) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            const auto it = options.find(c);
-            if (it == options.end())
-                return fail(prog + ": invalid option -- " + quoted(c));
-            Option &option = it->second;
-            if (!option.has_value) {
-                option.setValue(String());
-                continue;
-            }
-            String value;
-            if (p[1] != '\0')
-                value = p + 1;
-            else if (i + 1 < argc)
-                value = argv[++i];
+    String message;
+    bool ok = _checkArgv(argc, argv, &message);
+    if (ok) {
+        const String prog = name.empty() ? String(argv[0]) : name;
+        bool options_ended = false;
+        for (int i = 1; ok && i < argc; ++i) {
+            const char *arg = argv[i];
+            if (options_ended || arg[0] != '-' || arg[1] == '\0')
+                proc_arguments.push_back(arg);
+            else if (arg[1] == '-' && arg[2] == '\0')
+                options_ended = true;
             else
-                return fail(prog + ": option requires an argument -- " + quoted(c));
-            if (!option.setValue(value))
-                return fail(prog + ": invalid argument '" + _printable(value) + "' for '-" +
-                            _printable(String(1, static_cast<char>(c))) +
-                            "'; valid arguments are " + _printable(option._valueList()));
-            break;
+                ok = _readCluster(prog, argc, argv, &i, &message);
         }
+        ok = ok && _checkRequired(prog, &message);
     }
-
-    for (OptionsIterator it = options.begin(); it != options.end(); ++it)
-        if (!it->second.chkSetup())
-            return fail(prog + ": missing required option -- " + quoted(it->first));
-    return true;
+    if (!ok && error != nullptr)
+        *error = message;
+    return ok;
 }
 
 }  // namespace velk

@@ -26,7 +26,7 @@ int main() {
     check(velk::squ(-3.0) == 9.0, "squ");
 
     velk::Usage usage("consumer");
-    usage.addOption('h', "print help");
+    check(usage.addOption('h', "print help"), "Usage::addOption");
     check(usage.getUsage().rfind("USAGE\n    consumer [-h]\n", 0) == 0, "Usage::getUsage");
 
     velk::DisjointSet groups(10);
