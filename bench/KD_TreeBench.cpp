@@ -42,7 +42,7 @@ constexpr size_t Sizes[] = {10000, 100000, 1000000, 4000000};
 constexpr size_t Ks[] = {1, 10, 100};
 constexpr size_t RadiusCounts[] = {10, 100};  // neighbours a radius gives, about
 // nanoflann's leaf sizes: 10, and the others tried for its best.
-constexpr size_t Leaves[] = {10, 20, 40};
+constexpr size_t Leaves[] = {5, 10, 20, 40};
 constexpr size_t Batches[] = {1, 10, 100, 1000};  // inserts per query, interleaved
 const std::vector<size_t> AllSizes(std::begin(Sizes), std::end(Sizes));
 const std::vector<size_t> StepCounts = {10000, 100000, 1000000};

@@ -71,9 +71,9 @@ class Case:
 
     @classmethod
     def get(cls, shape, dim, n):
-        if (shape, n) not in cls.cache:
-            cls.cache[(shape, n)] = Case(shape, dim, n)
-        return cls.cache[(shape, n)]
+        if (shape, dim, n) not in cls.cache:
+            cls.cache[(shape, dim, n)] = Case(shape, dim, n)
+        return cls.cache[(shape, dim, n)]
 
 
 def thread_cpus():

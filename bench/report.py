@@ -74,11 +74,15 @@ def fmt(ns):
     return "%.3g %s" % (ns / f, unit)
 
 
+def num(x):
+    return "%.3g" % x if x < 1000 else "%.0f" % x
+
+
 def cell(ts):
     """Median (min–max), the range in the median's unit."""
     med = statistics.median(ts)
     unit, f = unit_of(med)
-    return "%.3g %s (%.3g–%.3g)" % (med / f, unit, min(ts) / f, max(ts) / f)
+    return "%s %s (%s–%s)" % (num(med / f), unit, num(min(ts) / f), num(max(ts) / f))
 
 
 def ours(impl):
@@ -291,9 +295,15 @@ if panels:
             for name, ts, _ in mine + peers:
                 series.setdefault(name, []).append((n, statistics.median(ts) / 1e3))
         series_of[workload] = series
-    script = ["set terminal pngcairo size 1800,1500 font ',10'", "set output '%s'" %
+    script = ["set terminal pngcairo enhanced size 1800,1500 font ',10'", "set output '%s'" %
               os.path.join(docs, "kd_tree.png"), "set logscale xy", "set key left top",
-              "set grid", "set xlabel 'n (points)'", "set ylabel 'time per query (us)'"]
+              "set grid", "set xrange [7000:6e6]", "set format x '10^{%L}'",
+              "set xlabel 'n (points)'", "set ylabel 'time per query (us)'"]
+    # velkpp solid, peers dashed; the same implementation in the same colour everywhere.
+    styles = {"velkpp query": "lw 2 lc rgb '#d62728'", "velkpp range": "lw 2 lc rgb '#ff7f0e'",
+              "velkpp nearest": "lw 2 lc rgb '#8c564b'",
+              "nanoflann leaf 10": "dt 2 lc rgb '#1f77b4'",
+              "nanoflann best leaf": "dt 2 lc rgb '#17becf'", "scipy": "dt 3 lc rgb '#2ca02c'"}
     for i, (workload, _) in enumerate(panels):
         for j, (name, points) in enumerate(sorted(series_of[workload].items())):
             script.append("$d%d_%d << EOD" % (i, j))
@@ -302,7 +312,8 @@ if panels:
     cols = 3
     script.append("set multiplot layout %d,%d" % ((len(panels) + cols - 1) // cols, cols))
     for i, (workload, title) in enumerate(panels):
-        plots = ["$d%d_%d using 1:2 with linespoints title '%s'" % (i, j, name)
+        plots = ["$d%d_%d using 1:2 with linespoints %s title '%s'" % (
+                     i, j, styles.get(name, ""), name)
                  for j, name in enumerate(sorted(series_of[workload]))]
         script += ["set title '%s'" % title, "plot " + ", ".join(plots)]
     script.append("unset multiplot")
