@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// fuzz/KD_TreeFuzz.cpp - fuzzed points (a small integer grid for ties, or raw doubles),
+// fuzz/KD_TreeFuzz.cpp - fuzzed points (a small integer grid for ties, raw doubles, or
+// extremes: infinities, signed zeros, denormals, DBL_MAX and squares that overflow),
 // inserts between queries, dimensions 1 to 5 and k from below 1 to past n, against brute
 // force: every answer list must equal the sorted list of all points. Short keys, NaNs, a
 // bad k and a dimension of 0 must throw the named errors and leave the tree as it was.
@@ -8,7 +9,9 @@
 #include <velkpp/dsa/KD_Tree.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -25,24 +28,41 @@ struct Point {
 };
 
 // The answer ordering written out: squared distance summed in ascending coordinate
-// order, then value. False when a distance is NaN (inf - inf): no ordering exists.
-bool bruteForce(const std::vector<Point> &points, const Keys &q, size_t dim,
+// order, a NaN sum (inf - inf) counted as +inf, then value (never NaN: insert refuses it).
+void bruteForce(const std::vector<Point> &points, const Keys &q, size_t dim,
                 std::vector<double> &out) {
     std::vector<std::pair<double, double>> all;
     for (const Point &p : points) {
         double d = 0;
         for (size_t c = 0; c < dim; ++c)
             d += velk::squ(p.key[c] - q[c]);
-        if (std::isnan(d))
-            return false;
-        all.emplace_back(d, p.value);
+        all.emplace_back(std::isnan(d) ? std::numeric_limits<double>::infinity() : d, p.value);
     }
     std::sort(all.begin(), all.end());
     out.clear();
     for (const auto &a : all)
         out.push_back(a.second);
-    return true;
 }
+
+// Values where distances overflow, vanish or come out inf - inf.
+const double extremes[] = {
+    std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),
+    0.0,
+    -0.0,
+    DBL_TRUE_MIN,
+    -DBL_TRUE_MIN,
+    DBL_MIN,
+    DBL_MAX,
+    -DBL_MAX,
+    1.3407807929942596e154,
+    -1.3407807929942596e154,
+    1.0e154,
+    1.5e-154,
+    1.0,
+    -1.0,
+    2.0,
+};
 
 using velkfuzz::throws;
 
@@ -59,11 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     velkfuzz::FuzzInput in(data, size);
     const uint8_t mode = in.byte();
     const bool grid = (mode & 1) == 0;
+    const bool extreme = (mode & 4) != 0;
     size_t dim = 1 + in.below(5);
     Tree tree(dim);
     std::vector<Point> points;
 
     auto coordinate = [&]() -> double {
+        if (extreme && in.flag())
+            return extremes[in.below(sizeof extremes / sizeof extremes[0])];
         if (grid)
             return static_cast<double>(in.between(-2, 2));
         return in.rawDouble();
@@ -89,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     };
     auto checkQuery = [&](const Keys &q, int k) {
         std::vector<double> want;
-        const bool ordered = bruteForce(points, q, dim, want);
+        bruteForce(points, q, dim, want);
         const Tree &ctree = tree;
         const std::vector<double> got = ctree.rangeQuery(q, k);
         const double one = ctree.query(q, k);
@@ -97,8 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(got.size() == count, "rangeQuery size " + std::to_string(got.size()));
         FUZZ_CHECK(one == got.back() || (std::isnan(one) && std::isnan(got.back())),
                    "query() is not rangeQuery().back()");
-        if (!ordered)
-            return;
         want.resize(count);
         for (size_t i = 0; i < count; ++i)
             FUZZ_CHECK(got[i] == want[i] || (std::isnan(got[i]) && std::isnan(want[i])),

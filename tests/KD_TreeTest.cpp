@@ -8,6 +8,9 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <thread>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,27 +19,67 @@ namespace {
 using Point = std::vector<double>;
 using Tree = velk::KD_Tree<Point, double, double>;
 
-// The plain definition: every point sorted by squared distance, then value.
+const double inf = std::numeric_limits<double>::infinity();
+
+static_assert(std::is_nothrow_move_constructible_v<Tree>);
+static_assert(std::is_nothrow_move_assignable_v<Tree>);
+
+// One answer of the plain definition.
+struct Ranked {
+    size_t index;
+    double dist2;
+    double value;
+};
+
+// The plain definition: every point sorted by squared distance, then value, then
+// insertion index. A distance is summed in ascending coordinate order, an integral
+// coordinate difference taken in double, and a NaN sum (inf - inf) counts as +inf.
+template <typename Key = double>
 struct Brute {
     size_t dimension;
-    std::vector<std::pair<Point, double>> points;
+    std::vector<std::pair<std::vector<Key>, double>> points;
 
-    std::vector<double> nearest(const Point &q, int k) const {
-        std::vector<std::pair<double, double>> all;
-        for (const auto &p : points) {
+    static double term(Key a, Key b) {
+        if constexpr (std::is_integral_v<Key>)
+            return velk::squ(static_cast<double>(a) - static_cast<double>(b));
+        else
+            return velk::squ(a - b);
+    }
+
+    std::vector<Ranked> ranked(const std::vector<Key> &q) const {
+        std::vector<Ranked> all;
+        for (size_t i = 0; i < points.size(); ++i) {
             double d2 = 0.0;
             for (size_t c = 0; c < dimension; ++c)
-                d2 += velk::squ(p.first[c] - q[c]);
-            all.emplace_back(d2, p.second);
+                d2 += term(points[i].first[c], q[c]);
+            all.push_back({i, std::isnan(d2) ? inf : d2, points[i].second});
         }
-        std::sort(all.begin(), all.end());
-        all.resize(std::min(all.size(), static_cast<size_t>(k)));
+        std::sort(all.begin(), all.end(), [](const Ranked &a, const Ranked &b) {
+            return std::tie(a.dist2, a.value, a.index) < std::tie(b.dist2, b.value, b.index);
+        });
+        return all;
+    }
+
+    std::vector<double> nearest(const std::vector<Key> &q, int k) const {
         std::vector<double> out;
-        for (const auto &a : all)
-            out.push_back(a.second);
+        for (const Ranked &r : ranked(q))
+            if (out.size() < static_cast<size_t>(k))
+                out.push_back(r.value);
         return out;
     }
 };
+
+// got, a list of neighbours, is want's first count entries, to the bit.
+template <typename Neighbors>
+void expectSame(const Neighbors &got, const std::vector<Ranked> &want, size_t count) {
+    ASSERT_EQ(got.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(got[i].index, want[i].index);
+        ASSERT_EQ(got[i].dist2, want[i].dist2);
+        ASSERT_EQ(got[i].value, want[i].value);
+    }
+}
 
 // The cube [0, 2]^3 with values 0.0 .. 0.7, inserted through one reused array.
 Tree cube() {
@@ -127,18 +170,143 @@ TEST(KD_TreeTest, BuildIsLazyAndRepeatable) {
     EXPECT_EQ(kd.query({5, 5}, 2), 1);
 }
 
+// A squared distance of inf - inf counts as +inf: the point is still an answer, after
+// every finite one and by value among the infinite ones.
+TEST(KD_TreeTest, InfiniteCoordinates) {
+    struct Case {
+        std::vector<Point> points;  // values 0, 1, 2, ... in this order
+        Point q;
+        std::vector<double> want;  // rangeQuery(q, n)
+    };
+    const Case cases[] = {
+        {{{inf}}, {inf}, {0}},                     // the one point, never an unfilled slot
+        {{{inf}, {-inf}, {3}}, {inf}, {0, 1, 2}},  // all three infinitely far: by value
+        {{{inf}, {4}, {-inf}}, {3}, {1, 0, 2}},    // finite first
+        {{{inf, 0}, {0, inf}, {1, 1}}, {inf, 1}, {0, 1, 2}},
+        {{{1, inf}, {1, -inf}, {2, 0}}, {1, inf}, {0, 1, 2}},  // an infinite query: all tie
+        {{{-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-inf},
+          {-1}},
+         {-1},
+         {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},    // past one leaf
+        {{{1e200}, {-1e200}, {0}}, {0}, {2, 0, 1}},  // overflowing squares tie, by value
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points.size() << " points, query " << c.q[0]);
+        Tree kd(c.q.size());
+        for (size_t i = 0; i < c.points.size(); ++i)
+            kd.insert(c.points[i], static_cast<double>(i));
+        const int n = static_cast<int>(c.points.size());
+        EXPECT_EQ(kd.rangeQuery(c.q, n + 1), c.want);
+        for (int k = 1; k <= n; ++k)
+            EXPECT_EQ(kd.query(c.q, k), c.want[static_cast<size_t>(k - 1)]) << k;
+    }
+}
+
+// Integral coordinates are subtracted and squared in double: no overflow, no wrap.
+template <typename Key>
+void checkIntegralKeys() {
+    using Keys = std::vector<Key>;
+    velk::KD_Tree<Keys, Key, double> kd(1);
+    kd.insert({65536}, 1);
+    kd.insert({10}, 2);
+    EXPECT_EQ(kd.query({0}, 1), 2);  // 65536^2 wraps to 0 in 32 bits
+    const Key hi = (std::numeric_limits<Key>::max)(), lo = (std::numeric_limits<Key>::min)();
+    velk::KD_Tree<Keys, Key, double> wide(2);
+    wide.insert({hi, hi}, 1);
+    wide.insert({lo, lo}, 2);
+    wide.insert({hi, lo}, 3);
+    wide.insert({0, 0}, 4);
+    EXPECT_EQ(wide.rangeQuery({lo, lo}, 9), (std::vector<double>{2, 4, 3, 1}));
+
+    std::mt19937_64 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        const size_t dim = 1 + rng() % 3, n = 1 + rng() % 200;
+        velk::KD_Tree<Keys, Key, double> tree(dim);
+        Brute<Key> brute{dim, {}};
+        auto coordinate = [&]() {
+            // Either the full range or a few values, for ties.
+            return round % 2 ? static_cast<Key>(rng()) : hi / 4 * static_cast<Key>(rng() % 5);
+        };
+        for (size_t i = 0; i < n; ++i) {
+            Keys p(dim);
+            for (Key &x : p)
+                x = coordinate();
+            const double value = static_cast<double>(rng() % 7);
+            tree.insert(p, value);
+            brute.points.emplace_back(p, value);
+        }
+        for (int q = 0; q < 5; ++q) {
+            Keys p(dim);
+            for (Key &x : p)
+                x = coordinate();
+            const int k = 1 + static_cast<int>(rng() % (n + 2));
+            SCOPED_TRACE(testing::Message() << "round " << round << " k " << k);
+            ASSERT_EQ(tree.rangeQuery(p, k), brute.nearest(p, k));
+        }
+    }
+}
+
+TEST(KD_TreeTest, IntegralKeys) {
+    checkIntegralKeys<int>();
+    checkIntegralKeys<long long>();
+}
+
+// A move takes the points; the source keeps its dimension and holds none.
+TEST(KD_TreeTest, MovesLeaveAnEmptyTree) {
+    Tree a = cube();
+    Tree b(std::move(a));
+    EXPECT_EQ(b.query({0.1, 1.9, 0.1}, 1), 0.2);
+    EXPECT_THROW(a.query({0, 0, 0}, 1), std::out_of_range);
+    a.insert({1, 1, 1}, 4);  // still dimension 3
+    EXPECT_EQ(a.rangeQuery({0, 0, 0}, 9), (std::vector<double>{4}));
+
+    Tree c(1);
+    c = std::move(b);
+    EXPECT_EQ(c.query({0.1, 1.9, 0.1}, 1), 0.2);
+    EXPECT_THROW(b.query({0, 0, 0}, 1), std::out_of_range);
+    b.insert({1, 1, 1}, 5);
+    EXPECT_EQ(b.query({0, 0, 0}, 1), 5);
+
+    Tree pending(2);  // moved before any build: the target builds
+    pending.insert({1, 1}, 7);
+    const Tree d = std::move(pending);
+    EXPECT_EQ(d.query({0, 0}, 1), 7);
+    pending.build();
+    EXPECT_THROW(pending.query({0, 0}, 1), std::out_of_range);
+}
+
 TEST(KD_TreeTest, ClearAndReset) {
     Tree kd = cube();
     kd.clear();
+    EXPECT_EQ(kd.size(), 0u);
     EXPECT_THROW(kd.query({0, 0, 0}, 1), std::out_of_range);
     kd.insert({1, 1, 1}, 4);  // dimension 3 kept
     EXPECT_EQ(kd.query({0, 0, 0}, 1), 4);
 
     kd.reset(1);
+    EXPECT_EQ(kd.getDimension(), 1u);
     EXPECT_THROW(kd.query({0}, 1), std::out_of_range);
+    kd.reserve(100);
+    EXPECT_THROW(kd.reserve(std::numeric_limits<size_t>::max() / 2), std::length_error);
     kd.insert({2}, 5);
     kd.insert({-1, 100}, 6);  // only the first coordinate counts
     EXPECT_EQ(kd.query({0}, 1), 6);
+    // Indices count from 0 again after clear() or reset().
+    const auto got = kd.nearest(Point{0}, 2);
+    EXPECT_EQ(got[0].index, 1u);
+    EXPECT_EQ(got[0].dist2, 1.0);
+    EXPECT_EQ(got[1].index, 0u);
+    EXPECT_EQ(got[1].dist2, 4.0);
 
     Tree none;  // dimension 0 until reset
     EXPECT_THROW(none.insert({1}, 1), std::logic_error);
@@ -171,23 +339,124 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
         SCOPED_TRACE(c.k);
         EXPECT_THROW(kd.query(c.q, c.k), std::invalid_argument);
         EXPECT_THROW(kd.rangeQuery(c.q, c.k), std::invalid_argument);
+        if (c.k >= 0) {
+            EXPECT_THROW(kd.nearest(c.q, static_cast<size_t>(c.k)), std::invalid_argument);
+        }
     }
+    EXPECT_THROW(kd.within({0, 0, 0}, -1), std::invalid_argument);
+    EXPECT_THROW(kd.within({0, 0, 0}, nan), std::invalid_argument);
+    EXPECT_THROW(kd.within({0, nan, 0}, 1), std::invalid_argument);
+    EXPECT_THROW(kd.within({0, 0}, 1), std::invalid_argument);
+    EXPECT_THROW(Tree().within({0}, 1), std::logic_error);
+    EXPECT_TRUE(empty.within({0, 0}, inf).empty());
+    EXPECT_THROW(empty.nearest(std::vector<Point>{{0, 0}}, 1), std::out_of_range);
+    EXPECT_TRUE(empty.nearest(std::vector<Point>{}, 1).empty());
+    // A batch names the point at fault.
+    try {
+        (void)kd.nearest(std::vector<Point>{{0, 0, 0}, {1, 1, 1}, {1, nan, 1}}, 2);
+        ADD_FAILURE() << "a NaN in the batch was accepted";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "KD_Tree: point 2 of the batch: coordinate 1 of the point is NaN");
+    }
+    EXPECT_THROW(kd.nearest(std::vector<Point>{{0, 0, 0}, {1, 1}}, 2), std::invalid_argument);
+    EXPECT_THROW(kd.nearest(std::vector<Point>{{0, 0, 0}}, 0), std::invalid_argument);
+    EXPECT_EQ(kd.size(), 8u);
+    EXPECT_EQ(kd.getDimension(), 3u);
     // Still the eight corners, dimension 3.
     EXPECT_EQ(kd.rangeQuery({0.1, 0.9, 0.1}, 9),
               (std::vector<double>{0.0, 0.2, 0.1, 0.3, 0.4, 0.6, 0.5, 0.7}));
 }
 
+// Once built, a tree is read by many threads at once. Under ThreadSanitizer this shows
+// that the reads write nothing, and that a batch rebuilds before its threads start.
+TEST(KD_TreeTest, ThreadsShareABuiltTree) {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> coord(-100, 100);
+    auto randomPoint = [&]() { return Point{coord(rng), coord(rng), coord(rng)}; };
+    Tree kd(3);
+    for (int i = 0; i < 5000; ++i)
+        kd.insert(randomPoint(), static_cast<double>(i % 97));
+    kd.build();
+    std::vector<Point> queries;
+    for (int i = 0; i < 100; ++i)
+        queries.push_back(randomPoint());
+    const Tree &tree = kd;
+    auto same = [](const std::vector<Tree::Neighbor> &a, const std::vector<Tree::Neighbor> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].index != b[i].index || a[i].dist2 != b[i].dist2 || a[i].value != b[i].value)
+                return false;
+        return true;
+    };
+    std::vector<std::vector<Tree::Neighbor>> near, around;
+    for (const Point &q : queries) {
+        near.push_back(tree.nearest(q, 40));
+        around.push_back(tree.within(q, 400));
+    }
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> readers;
+    for (size_t t = 0; t < wrong.size(); ++t)
+        readers.emplace_back([&, t] {
+            for (size_t i = 0; i < queries.size(); ++i) {
+                const Point &q = queries[(i + 25 * t) % queries.size()];
+                const size_t j = (i + 25 * t) % queries.size();
+                wrong[t] += !same(tree.nearest(q, 40), near[j]);
+                wrong[t] += !same(tree.within(q, 400), around[j]);
+                wrong[t] += tree.query(q, 40) != near[j].back().value;
+                wrong[t] += tree.rangeQuery(q, 3).back() != near[j][2].value;
+            }
+        });
+    for (std::thread &r : readers)
+        r.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+
+    kd.insert({0, 0, 0}, -1);  // pending: the batch rebuilds once, then its threads read
+    const auto batch = tree.nearest(queries, 40, 4);
+    for (size_t i = 0; i < queries.size(); ++i)
+        EXPECT_TRUE(same(batch[i], tree.nearest(queries[i], 40))) << i;
+}
+
+// The build splits at the median of nine evenly spread samples; here those nine hold the
+// largest first coordinates, so that split would leave almost nothing on one side and
+// the exact median is selected instead. The tree must still answer as the definition.
+TEST(KD_TreeTest, LopsidedSampleFallsBackToExactMedian) {
+    std::mt19937_64 rng(9);
+    for (size_t n : {90, 200, 1000}) {
+        const size_t step = n / 9;
+        Tree kd(2);
+        Brute<> brute{2, {}};
+        for (size_t i = 0; i < n; ++i) {
+            const bool sampled = i % step == 0 && i / step < 9;
+            const Point p{sampled ? 1000.0 + static_cast<double>(i)
+                                  : static_cast<double>(rng() % 50),
+                          static_cast<double>(rng() % 4) * 0.25};
+            const double value = static_cast<double>(rng() % 10);
+            kd.insert(p, value);
+            brute.points.emplace_back(p, value);
+        }
+        for (int q = 0; q < 40; ++q) {
+            const Point p{static_cast<double>(rng() % 1300) - 100.0,
+                          static_cast<double>(rng() % 3)};
+            const int k = 1 + static_cast<int>(rng() % (n + 1));
+            SCOPED_TRACE(testing::Message() << "n " << n << " k " << k);
+            ASSERT_EQ(kd.rangeQuery(p, k), brute.nearest(p, k));
+        }
+    }
+}
+
 // Random trees against the definition: coordinates on a coarse grid (duplicate points
-// and many equal distances), all equal along some dimensions or all of them, or
-// continuous; values with repeats; queries on, near and between stored points; every
-// k from 1 to beyond n; inserting after a query.
+// and many equal distances), all equal along some dimensions or all of them, continuous,
+// or drawn from the extremes (infinities, signed zeros, denormals, DBL_MAX, values
+// whose squares overflow); values with repeats; queries on, near and between stored
+// points; every k from 1 to beyond n; inserting after a query.
 TEST(KD_TreeTest, AgreesWithBruteForce) {
     std::mt19937_64 rng(20240611);
     auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
     for (int round = 0; round < 400; ++round) {
         const size_t dim = 1 + pick(5);
         const size_t n = 1 + pick(round < 300 ? 60 : 3000);
-        const int kind = static_cast<int>(pick(4));
+        const int kind = static_cast<int>(pick(5));
         std::vector<bool> flat(dim);
         for (size_t c = 0; c < dim; ++c)
             flat[c] = kind == 3 || pick(4) == 0;
@@ -196,6 +465,13 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
                 return 1.5;
             if (kind == 0)
                 return std::uniform_real_distribution<double>(-10, 10)(rng);
+            if (kind == 4) {
+                const double big = std::numeric_limits<double>::max();
+                const double extremes[] = {inf,  -inf,     0.0,      -0.0,     5e-324, -5e-324,
+                                           big,  -big,     1.3e154,  -1.3e154, 1e154,  1.0,
+                                           -1.0, 2.0e-308, 1.5e-154, 7.0};
+                return extremes[pick(sizeof extremes / sizeof extremes[0])];
+            }
             return static_cast<double>(pick(5)) * 0.5 - 1.0;
         };
         auto makePoint = [&]() {
@@ -205,7 +481,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
             return p;
         };
         Tree kd(dim);
-        Brute brute{dim, {}};
+        Brute<> brute{dim, {}};
         auto add = [&]() {
             const Point p = makePoint();
             const double value = static_cast<double>(pick(n < 8 ? 3 : n / 2));
@@ -215,6 +491,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
         for (size_t i = 0; i < n; ++i)
             add();
         const size_t total = n + 1;
+        std::vector<Point> queries;
         for (int q = 0; q < 12; ++q) {
             if (q == 6)
                 add();  // a query after this rebuilds
@@ -225,14 +502,36 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
                     point[c] += std::uniform_real_distribution<double>(-0.3, 0.3)(rng);
             const int ks[] = {1, 2, 10, static_cast<int>(1 + pick(total + 3)),
                               static_cast<int>(total + 2)};
+            const std::vector<Ranked> want = brute.ranked(point);
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << " dim " << dim << " n " << want.size());
             for (int k : ks) {
-                SCOPED_TRACE(testing::Message() << "round " << round << " dim " << dim << " n "
-                                                << brute.points.size() << " k " << k);
-                const std::vector<double> want = brute.nearest(point, k);
-                ASSERT_EQ(kd.rangeQuery(point, k), want);
-                ASSERT_EQ(kd.query(point, k), want.back());
+                SCOPED_TRACE(k);
+                const size_t m = std::min(want.size(), static_cast<size_t>(k));
+                ASSERT_EQ(kd.rangeQuery(point, k), brute.nearest(point, k));
+                ASSERT_EQ(kd.query(point, k), want[m - 1].value);
+                expectSame(kd.nearest(point, static_cast<size_t>(k)), want, m);
             }
+            // A radius exactly at an answer's distance includes it and every tie with it.
+            const size_t at = pick(want.size());
+            const double radius2 = want[at].dist2;
+            size_t inside = at + 1;
+            while (inside < want.size() && want[inside].dist2 == radius2)
+                ++inside;
+            expectSame(kd.within(point, radius2), want, inside);
+            size_t below = at;
+            while (below > 0 && want[below - 1].dist2 == radius2)
+                --below;
+            if (radius2 > 0)
+                expectSame(kd.within(point, std::nextafter(radius2, -inf)), want, below);
+            queries.push_back(point);
         }
+        // A batch answers as single calls do, on any number of threads.
+        const size_t k = 1 + pick(12);
+        const auto batch = kd.nearest(queries, k, static_cast<unsigned>(pick(4)));
+        ASSERT_EQ(batch.size(), queries.size());
+        for (size_t i = 0; i < queries.size(); ++i)
+            expectSame(batch[i], brute.ranked(queries[i]), std::min(k, brute.points.size()));
     }
 }
 

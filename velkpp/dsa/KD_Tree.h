@@ -4,7 +4,8 @@
 #define VELKPP_DSA_KD_TREE_H
 
 #include <cstddef>
-#include <sys/types.h>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace velk {
@@ -13,10 +14,19 @@ namespace velk {
 /// Inserts only append; the search tree over all points is rebuilt in one go by the
 /// next query or build(). Answers are ordered by squared distance, the sum over the
 /// coordinates c = 0 .. dimension-1, in ascending c, of squ(key[c] - point[c]) as
-/// double, and equal distances by value (the smaller value first).
+/// double, equal distances by value (the smaller value first), and equal values by
+/// index, the point's insertion position: every answer is fixed. A floating Key is
+/// subtracted and squared in its own type; an integral Key is converted to double first,
+/// so no difference overflows. A squared distance that comes out NaN (a coordinate and
+/// the point both +inf, or both -inf) counts as +inf. Squared distances overflow to +inf
+/// for points more than about 1.3e154 apart; such points then tie and go by value.
 /// Keys: a sequence of Key read by position, with size(). Key: compared with <,
 /// subtracted, squared with squ and converted to double. Value: copied and compared
-/// with <. query() is const but performs a pending rebuild: one object, one thread.
+/// with <.
+/// Threads: the queries (query, rangeQuery, nearest, within) are const but perform a
+/// pending rebuild. On a tree without pending inserts (after build(), or after a query
+/// that followed the last insert) they write nothing, so any number of threads may
+/// query it at once; anything that changes the tree needs the tree to itself.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
     /// A node of the search tree over the points at positions beg .. end-1 (tree
@@ -25,7 +35,7 @@ class KD_Tree {
     /// A leaf (both children NIL) holds its points as a bucket.
     struct Node {
         size_t beg, end;
-        ssize_t lChild, rChild;
+        size_t lChild, rChild;
         size_t cmp;
         Key lowMax, highMin;
     };
@@ -45,11 +55,14 @@ class KD_Tree {
 
     typedef std::vector<Value> Values;
 
-    /// One candidate answer: its squared distance and its point's value, in place.
+    /// One candidate answer: its squared distance, its point's value in place, and its
+    /// index.
     struct Answer {
         double dist2;
         const Value *value;
-        /// Better: nearer, or as near with the smaller value.
+        size_t index;
+        /// Better: nearer, or as near with the smaller value, or the same value with the
+        /// smaller index.
         inline bool operator<(const Answer &b) const;
     };
     /// The best answers found so far, at most the count asked for.
@@ -58,15 +71,30 @@ class KD_Tree {
     /// the worst answer on top in an AnswerList for large ones.
     class SortedBest;
     class HeapBest;
+    /// Every answer within a fixed squared distance, unordered.
+    class RadiusBest;
     /// Counts up to which the candidates are kept sorted, on the stack.
     static constexpr size_t SortedMax = 32;
 
 public:
+    /// One answer of nearest() or within().
+    struct Neighbor {
+        size_t index;  ///< the point's insertion position since the last clear() or reset(), from 0
+        double dist2;  ///< its squared distance to the query point, as query() defines it
+        Value value;
+    };
+
     /// A tree of dimension 0 holding nothing; give it a dimension with reset().
     inline KD_Tree();
     /// An empty tree of points with _dimension coordinates.
     /// Throws: std::invalid_argument when _dimension is 0.
     inline explicit KD_Tree(size_t _dimension);
+    inline KD_Tree(const KD_Tree &) = default;
+    inline KD_Tree &operator=(const KD_Tree &) = default;
+    /// Takes _other's points without copying them; _other keeps its dimension and
+    /// holds no point afterwards.
+    inline KD_Tree(KD_Tree &&_other) noexcept;
+    inline KD_Tree &operator=(KD_Tree &&_other) noexcept;
     inline ~KD_Tree();
 
     /// Stores a copy of the first dimension coordinates of key with value; the tree is
@@ -89,14 +117,36 @@ public:
     /// query(point, k) == rangeQuery(point, k).back(). A std::vector<Value>.
     /// Throws: as query().
     inline Values rangeQuery(const Keys &point, int k) const;
+    /// The min(k, n) nearest points with their indices and squared distances, best
+    /// first: their values are rangeQuery(point, k). Runs a pending build() first.
+    /// Throws: as query(); k = 0 is the k < 1 case.
+    inline std::vector<Neighbor> nearest(const Keys &point, size_t k) const;
+    /// Every point with squared distance at most radius2, best first; none on a tree
+    /// without points. Runs a pending build() first.
+    /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
+    /// radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
+    inline std::vector<Neighbor> within(const Keys &point, double radius2) const;
+    /// nearest(points[i], k) for every i, in order, on threads threads (0: as many as
+    /// the hardware runs at once; 1: on the caller's thread). A pending build() runs
+    /// once, first.
+    /// Throws: as nearest(), before any work; a bad point is named by its position.
+    /// Errors while answering (std::bad_alloc) reach the caller after every thread ends.
+    inline std::vector<std::vector<Neighbor>> nearest(const std::vector<Keys> &points, size_t k,
+                                                      unsigned threads = 0) const;
+    /// The number of points stored.
+    inline size_t size() const;
+    inline size_t getDimension() const;
+    /// Room for n points, so that the next n inserts do not reallocate.
+    /// Throws: std::length_error when n points cannot be held; std::bad_alloc.
+    inline void reserve(size_t n);
     /// Removes every point; the dimension stays.
-    inline void clear();
+    inline void clear() noexcept;
     /// Removes every point and sets the dimension to _dimension.
     /// Throws: std::invalid_argument when _dimension is 0; the tree is unchanged then.
     inline void reset(size_t _dimension);
 
 private:
-    static constexpr ssize_t NIL = -1;
+    static constexpr size_t NIL = (std::numeric_limits<size_t>::max)();
     /// A node holding at most this many points is a leaf.
     static constexpr size_t LeafSize = 10;
 
@@ -104,40 +154,64 @@ private:
     // order is free: answers depend only on distances and values).
     mutable std::vector<Key> keys;
     mutable Values values;
+    mutable std::vector<size_t> indices;
     mutable Nodes nodes;
     mutable size_t root;
     mutable bool needRebuild;
     size_t dimension;
 
-    inline void _checkQuery(const Keys &point, int k) const;
+    /// The checks of query() before the point's: the dimension, the points, k (which
+    /// matters only as below 1 or not).
+    inline void _checkQuery(long long k) const;
+    /// Throws std::invalid_argument naming what ("key", "point") when point is shorter
+    /// than the dimension or holds a NaN.
+    inline void _checkPoint(const Keys &point, const char *what) const;
+    /// What is wrong with point for _checkPoint, or nothing.
+    inline std::string _pointProblem(const Keys &point, const char *what) const;
+    /// Calls f(answers, count) with the min(k, n) best answers in order; returns its result.
+    template <typename F>
+    inline auto _withNearest(const Keys &point, size_t k, F &&f) const;
+    inline std::vector<Neighbor> _neighbors(const Answer *answers, size_t count) const;
+    /// The dimension: D where the code is compiled for one, else the tree's.
+    template <size_t D>
+    inline size_t _dim() const;
+    /// build(), reachable from the const queries: it changes only mutable members.
+    inline void _rebuild() const;
     /// Runs f with the dimension as a constant D where it is small, else with D = 0.
     template <typename F>
     inline void _dispatch(F &&f) const;
     template <size_t D>
-    inline void _build(size_t n, Nodes &into);
+    inline void _build(size_t n, Nodes &into) const;
     /// Builds the subtree over positions beg .. end-1 into `into`; returns its index.
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
-    inline size_t _buildRange(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into);
+    inline size_t _buildRange(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into) const;
     /// Partitions positions beg .. end-1 along cmp at a sampled median, split; returns
     /// s such that no coordinate before s exceeds split and none from s on is below it.
     template <size_t D>
-    inline size_t _partition(size_t beg, size_t end, size_t cmp, Key &split);
+    inline size_t _partition(size_t beg, size_t end, size_t cmp, Key &split) const;
     /// Arranges positions beg .. end-1 so that position mid holds the point a sort
-    /// along cmp would put there, with no greater one before and no smaller one after.
+    /// along cmp would put there, with no greater one before and no smaller one after:
+    /// std::nth_element over positions, then the points follow.
     template <size_t D>
-    inline void _select(size_t beg, size_t end, size_t mid, size_t cmp);
+    inline void _select(size_t beg, size_t end, size_t mid, size_t cmp) const;
     /// Hoare's scans along cmp from i and j towards each other around pivot, swapping
     /// points; the scans must meet a coordinate not below / not above pivot. Afterwards
     /// i >= j, no coordinate before i exceeds pivot and none after j is below it.
     template <size_t D>
-    inline void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j);
+    inline void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) const;
     template <size_t D>
-    inline void _swapPoints(size_t a, size_t b);
+    inline void _swapPoints(size_t a, size_t b) const;
     /// Squared distance of the point at position pos to point.
+    /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an
+    /// integral one.
+    static inline double _term(const Key &a, const Key &b);
     template <size_t D>
     inline double _distance2(size_t pos, const Key *point) const;
-    /// Feeds best with every answer that can be among the best.
+    /// Feeds best with every answer that can be among the best: the one search behind
+    /// every query.
+    template <typename Best>
+    inline void _find(const Keys &point, Best &best) const;
     template <size_t D, typename Best>
     inline void _nearest(const Keys &point, Best &best) const;
     template <size_t D, typename Best>

@@ -8,9 +8,13 @@
 #include "../utility.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -30,7 +34,9 @@ template <typename Keys, typename Key, typename Value>
 inline bool KD_Tree<Keys, Key, Value>::Answer::operator<(const Answer &b) const {
     if (dist2 != b.dist2)
         return dist2 < b.dist2;
-    return *value < *b.value;
+    if (*value < *b.value)
+        return true;
+    return !(*b.value < *value) && index < b.index;
 }
 
 // The m best answers in ascending order, in a caller's array of m; limit is the
@@ -40,8 +46,8 @@ class KD_Tree<Keys, Key, Value>::SortedBest {
 public:
     SortedBest(Answer *_list, size_t _m) : list(_list), m(_m) {}
 
-    void offer(double _dist2, const Value *_value) {
-        const Answer cand{_dist2, _value};
+    void offer(double _dist2, const Value *_value, size_t _index) {
+        const Answer cand{_dist2, _value, _index};
         size_t i = count;
         if (i == m) {
             if (!(cand < list[m - 1]))
@@ -71,8 +77,8 @@ class KD_Tree<Keys, Key, Value>::HeapBest {
 public:
     HeapBest(AnswerList &_list, size_t _m) : list(_list), m(_m) { list.reserve(m); }
 
-    void offer(double _dist2, const Value *_value) {
-        const Answer cand{_dist2, _value};
+    void offer(double _dist2, const Value *_value, size_t _index) {
+        const Answer cand{_dist2, _value, _index};
         if (list.size() == m) {
             if (!(cand < list.front()))
                 return;
@@ -94,14 +100,51 @@ private:
 };
 
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::KD_Tree()
-    : root(static_cast<size_t>(NIL)), needRebuild(false), dimension(0) {}
+class KD_Tree<Keys, Key, Value>::RadiusBest {
+public:
+    RadiusBest(AnswerList &_list, double _radius2) : limit(_radius2), list(_list) {}
+
+    void offer(double _dist2, const Value *_value, size_t _index) {
+        list.push_back(Answer{_dist2, _value, _index});
+    }
+
+    const double limit;
+
+private:
+    AnswerList &list;
+};
+
+template <typename Keys, typename Key, typename Value>
+inline KD_Tree<Keys, Key, Value>::KD_Tree() : root(NIL), needRebuild(false), dimension(0) {}
 
 template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
-    : root(static_cast<size_t>(NIL)), needRebuild(false), dimension(_dimension) {
+    : root(NIL), needRebuild(false), dimension(_dimension) {
     if (_dimension == 0)
         throw std::invalid_argument("KD_Tree: dimension 0");
+}
+
+template <typename Keys, typename Key, typename Value>
+inline KD_Tree<Keys, Key, Value>::KD_Tree(KD_Tree &&_other) noexcept
+    : keys(std::move(_other.keys)), values(std::move(_other.values)),
+      indices(std::move(_other.indices)), nodes(std::move(_other.nodes)), root(_other.root),
+      needRebuild(_other.needRebuild), dimension(_other.dimension) {
+    _other.clear();
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::operator=(KD_Tree &&_other) noexcept -> KD_Tree & {
+    if (this != &_other) {
+        keys = std::move(_other.keys);
+        values = std::move(_other.values);
+        indices = std::move(_other.indices);
+        nodes = std::move(_other.nodes);
+        root = _other.root;
+        needRebuild = _other.needRebuild;
+        dimension = _other.dimension;
+        _other.clear();
+    }
+    return *this;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -111,23 +154,19 @@ template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
     if (dimension == 0)
         throw std::logic_error("KD_Tree: insert into a tree of dimension 0");
-    if (key.size() < dimension)
-        throw std::invalid_argument(stringPrintf("KD_Tree: key of %zu coordinates, dimension %zu",
-                                                 static_cast<size_t>(key.size()), dimension));
-    for (size_t c = 0; c < dimension; ++c)
-        if (key[c] != key[c])
-            throw std::invalid_argument(
-                stringPrintf("KD_Tree: coordinate %zu of the key is NaN", c));
+    _checkPoint(key, "key");
     if constexpr (std::is_floating_point_v<Value>)
         if (value != value)
             throw std::invalid_argument("KD_Tree: value is NaN");
-    const size_t old = keys.size();
+    const size_t old = keys.size(), n = values.size();
     try {
         for (size_t c = 0; c < dimension; ++c)
             keys.push_back(key[c]);
+        indices.push_back(n);
         values.push_back(std::move(value));
     } catch (...) {
         keys.resize(old);
+        indices.resize(n);
         throw;
     }
     needRebuild = true;
@@ -135,57 +174,144 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
-    if (!needRebuild)
-        return;
-    // Build into a fresh array: if memory runs out, the tree stays pending. Moving
-    // points around is harmless then, since their order carries no meaning.
-    assert(!values.empty() && "an insert marks the tree for rebuilding");
-    Nodes fresh;
-    _dispatch([&](auto d) { _build<decltype(d)::value>(values.size(), fresh); });
-    nodes.swap(fresh);
-    root = 0;
-    needRebuild = false;
+    _rebuild();
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
-    _checkQuery(point, k);
-    const_cast<KD_Tree *>(this)->build();
-    const size_t m = std::min(static_cast<size_t>(k), values.size());
-    if (m <= SortedMax) {
-        Answer list[SortedMax];
-        SortedBest best(list, m);
-        _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
-        return *list[m - 1].value;
-    }
-    AnswerList list;
-    HeapBest best(list, m);
-    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
-    return *list.front().value;
+    _checkQuery(k);
+    _checkPoint(point, "point");
+    _rebuild();
+    return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
+        return *answers[count - 1].value;
+    });
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
-    _checkQuery(point, k);
-    const_cast<KD_Tree *>(this)->build();
-    const size_t m = std::min(static_cast<size_t>(k), values.size());
+    _checkQuery(k);
+    _checkPoint(point, "point");
+    _rebuild();
+    return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
+        Values out;
+        out.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            out.push_back(*answers[i].value);
+        return out;
+    });
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) const
+    -> std::vector<Neighbor> {
+    _checkQuery(static_cast<long long>((std::min)(k, size_t{1})));
+    _checkPoint(point, "point");
+    _rebuild();
+    return _withNearest(point, k, [this](const Answer *answers, size_t count) {
+        return _neighbors(answers, count);
+    });
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2) const
+    -> std::vector<Neighbor> {
+    if (dimension == 0)
+        throw std::logic_error("KD_Tree: query on a tree of dimension 0");
+    if (!(radius2 >= 0.0))
+        throw std::invalid_argument(
+            stringPrintf("KD_Tree: radius2 is %g, not a number at least 0", radius2));
+    _checkPoint(point, "point");
+    _rebuild();
     AnswerList list;
-    HeapBest best(list, m);
-    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
-    std::sort_heap(list.begin(), list.end());
-    Values out;
-    out.reserve(m);
-    for (const Answer &a : list)
-        out.push_back(*a.value);
+    if (!values.empty()) {
+        RadiusBest best(list, radius2);
+        _find(point, best);
+        std::sort(list.begin(), list.end());
+    }
+    return _neighbors(list.data(), list.size());
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, size_t k,
+                                               unsigned threads) const
+    -> std::vector<std::vector<Neighbor>> {
+    if (!points.empty())
+        _checkQuery(static_cast<long long>((std::min)(k, size_t{1})));
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::string problem = _pointProblem(points[i], "point");
+        if (!problem.empty())
+            throw std::invalid_argument(
+                stringPrintf("KD_Tree: point %zu of the batch: %s", i, problem.c_str()));
+    }
+    _rebuild();
+    std::vector<std::vector<Neighbor>> out(points.size());
+    // Chunks of queries handed out one at a time keep the threads evenly busy.
+    constexpr size_t chunk = 64;
+    const size_t chunks = (points.size() + chunk - 1) / chunk;
+    if (threads == 0)
+        threads = (std::max)(1u, std::thread::hardware_concurrency());
+    std::atomic<size_t> next{0};
+    std::mutex errorLock;
+    std::exception_ptr error;
+    auto work = [&]() noexcept {
+        try {
+            for (size_t c; (c = next.fetch_add(1)) < chunks;)
+                for (size_t i = c * chunk; i < (std::min)(points.size(), (c + 1) * chunk); ++i)
+                    out[i] =
+                        _withNearest(points[i], k, [this](const Answer *answers, size_t count) {
+                            return _neighbors(answers, count);
+                        });
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(errorLock);
+            if (!error)
+                error = std::current_exception();
+            next = chunks;  // the others stop after their current chunk
+        }
+    };
+    std::vector<std::thread> pool;
+    const size_t helpers = (std::min)(static_cast<size_t>(threads), chunks) - (chunks != 0);
+    try {
+        pool.reserve(helpers);
+        for (size_t t = 0; t < helpers; ++t)
+            pool.emplace_back(work);
+    } catch (...) {
+        // No thread to spare: the ones started and this one do the work.
+    }
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    if (error)
+        std::rethrow_exception(error);
     return out;
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::clear() {
+inline size_t KD_Tree<Keys, Key, Value>::size() const {
+    return values.size();
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::getDimension() const {
+    return dimension;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::reserve(size_t n) {
+    if (dimension != 0 && n > keys.max_size() / dimension)
+        throw std::length_error(
+            stringPrintf("KD_Tree: room for %zu points of dimension %zu", n, dimension));
+    keys.reserve(n * dimension);
+    values.reserve(n);
+    indices.reserve(n);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::clear() noexcept {
     keys.clear();
     values.clear();
+    indices.clear();
     nodes.clear();
-    root = static_cast<size_t>(NIL);
+    root = NIL;
     needRebuild = false;
 }
 
@@ -198,20 +324,81 @@ inline void KD_Tree<Keys, Key, Value>::reset(size_t _dimension) {
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_checkQuery(const Keys &point, int k) const {
+inline void KD_Tree<Keys, Key, Value>::_checkQuery(long long k) const {
     if (dimension == 0)
         throw std::logic_error("KD_Tree: query on a tree of dimension 0");
     if (values.empty())
         throw std::out_of_range("KD_Tree: query on a tree without points");
     if (k < 1)
-        throw std::invalid_argument(stringPrintf("KD_Tree: k is %d, not at least 1", k));
+        throw std::invalid_argument(stringPrintf("KD_Tree: k is %lld, not at least 1", k));
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkPoint(const Keys &point, const char *what) const {
+    const std::string problem = _pointProblem(point, what);
+    if (!problem.empty())
+        throw std::invalid_argument("KD_Tree: " + problem);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline std::string KD_Tree<Keys, Key, Value>::_pointProblem(const Keys &point,
+                                                            const char *what) const {
     if (point.size() < dimension)
-        throw std::invalid_argument(stringPrintf("KD_Tree: point of %zu coordinates, dimension %zu",
-                                                 static_cast<size_t>(point.size()), dimension));
+        return stringPrintf("%s of %zu coordinates, dimension %zu", what,
+                            static_cast<size_t>(point.size()), dimension);
     for (size_t c = 0; c < dimension; ++c)
         if (point[c] != point[c])
-            throw std::invalid_argument(
-                stringPrintf("KD_Tree: coordinate %zu of the point is NaN", c));
+            return stringPrintf("coordinate %zu of the %s is NaN", c, what);
+    return std::string();
+}
+
+template <typename Keys, typename Key, typename Value>
+template <typename F>
+inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k, F &&f) const {
+    const size_t m = (std::min)(k, values.size());
+    if (m <= SortedMax) {
+        Answer list[SortedMax];
+        SortedBest best(list, m);
+        _find(point, best);
+        assert(best.count == m && "every point is offered until the set is full");
+        return f(static_cast<const Answer *>(list), m);
+    }
+    AnswerList list;
+    HeapBest best(list, m);
+    _find(point, best);
+    assert(list.size() == m && "every point is offered until the set is full");
+    std::sort_heap(list.begin(), list.end());
+    return f(static_cast<const Answer *>(list.data()), m);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count) const
+    -> std::vector<Neighbor> {
+    std::vector<Neighbor> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(Neighbor{answers[i].index, answers[i].dist2, *answers[i].value});
+    return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline size_t KD_Tree<Keys, Key, Value>::_dim() const {
+    return D ? D : dimension;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_rebuild() const {
+    if (!needRebuild)
+        return;
+    // Build into a fresh array: if memory runs out, the tree stays pending. Moving
+    // points around is harmless then, since their order carries no meaning.
+    assert(!values.empty() && "an insert marks the tree for rebuilding");
+    Nodes fresh;
+    _dispatch([&](auto d) { _build<decltype(d)::value>(values.size(), fresh); });
+    nodes.swap(fresh);
+    root = 0;
+    needRebuild = false;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -238,28 +425,8 @@ inline void KD_Tree<Keys, Key, Value>::_dispatch(F &&f) const {
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) {
-    // Median splits halve every range, so the node count follows from n alone: the
-    // ranges of one level have sizes small and small + 1, nSmall and nLarge of them.
-    size_t count = 0;
-    for (size_t small = n, nSmall = 1, nLarge = 0; nSmall + nLarge != 0;) {
-        count += nSmall + nLarge;
-        const size_t half = small / 2;
-        size_t next[2] = {0, 0};
-        if (small > LeafSize) {
-            next[0] += nSmall;
-            next[small - half - half] += nSmall;
-        }
-        if (small + 1 > LeafSize) {
-            next[(small + 1) / 2 - half] += nLarge;
-            next[small + 1 - (small + 1) / 2 - half] += nLarge;
-        }
-        small = half;
-        nSmall = next[0];
-        nLarge = next[1];
-    }
-    into.reserve(count + count / 4 + 16);  // sampled splits make a few more
-    const size_t d = D ? D : dimension;
+inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) const {
+    const size_t d = _dim<D>();
     std::vector<Key> box(2 * d);
     Key *lo = box.data(), *hi = box.data() + d;
     for (size_t c = 0; c < d; ++c)
@@ -278,8 +445,8 @@ inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) {
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
 inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *lo, Key *hi,
-                                                     Nodes &into) {
-    const size_t d = D ? D : dimension;
+                                                     Nodes &into) const {
+    const size_t d = _dim<D>();
     const size_t index = into.size();
     into.push_back(Node{beg, end, NIL, NIL, 0, Key(), Key()});
     if (end - beg <= LeafSize)
@@ -290,7 +457,7 @@ inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key
     size_t cmp = 0;
     bool spread = false;
     for (size_t c = 0; c < d; ++c)
-        if (lo[c] < hi[c] && (!spread || hi[cmp] - lo[cmp] < hi[c] - lo[c])) {
+        if (lo[c] < hi[c] && (!spread || _term(hi[cmp], lo[cmp]) < _term(hi[c], lo[c]))) {
             spread = true;
             cmp = c;
         }
@@ -316,24 +483,23 @@ inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key
     lo[cmp] = split;
     const size_t right = _buildRange<D>(mid, end, lo, hi, into);
     lo[cmp] = oldLo;
-    into[index].lChild = static_cast<ssize_t>(left);
-    into[index].rChild = static_cast<ssize_t>(right);
+    into[index].lChild = left;
+    into[index].rChild = right;
     return index;
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
 inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size_t cmp,
-                                                    Key &split) {
-    const size_t d = D ? D : dimension;
+                                                    Key &split) const {
+    const size_t d = _dim<D>();
     const Key *k = keys.data() + cmp;
-    auto at = [&](size_t p) -> const Key & { return k[p * d]; };
     // The median of nine evenly spread samples; it is a coordinate of the range, so
     // the first scans stop at it and later ones at the swapped points.
     Key sample[9];
     const size_t step = (end - beg) / 9;
     for (size_t i = 0; i < 9; ++i)
-        sample[i] = at(beg + i * step);
+        sample[i] = k[(beg + i * step) * d];
     std::nth_element(sample, sample + 4, sample + 9);
     const Key pivot = sample[4];
     size_t i = beg, j = end - 1;
@@ -348,75 +514,32 @@ inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mid, size_t cmp) {
-    const size_t d = D ? D : dimension;
-    const Key *k = keys.data() + cmp;
-    auto at = [&](size_t p) -> const Key & { return k[p * d]; };
-    size_t lo = beg, hi = end - 1;
-    // Quickselect with a median-of-three pivot; after too many rounds (an adversarial
-    // order) the rest is done by std::nth_element over positions.
-    size_t rounds = 0, limit = 8;
-    for (size_t m = end - beg; m > 1; m >>= 1)
-        limit += 2;
-    while (lo < hi) {
-        if (hi - lo < 16) {
-            for (size_t i = lo + 1; i <= hi; ++i)
-                for (size_t j = i; j > lo && at(j) < at(j - 1); --j)
-                    _swapPoints<D>(j, j - 1);
-            return;
+inline void KD_Tree<Keys, Key, Value>::_select(size_t beg, size_t end, size_t mid,
+                                               size_t cmp) const {
+    std::vector<size_t> order(end - beg);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = beg + i;
+    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(mid - beg),
+                     order.end(), Sorter(keys, _dim<D>(), cmp));
+    // Position beg + i receives the point at order[i]: follow each cycle of the
+    // permutation, swapping, and mark what is placed.
+    for (size_t i = 0; i < order.size(); ++i) {
+        size_t j = i;
+        while (order[j] - beg != i) {
+            const size_t next = order[j] - beg;
+            _swapPoints<D>(beg + j, beg + next);
+            order[j] = beg + j;
+            j = next;
         }
-        if (++rounds > limit) {
-            std::vector<size_t> order(hi - lo + 1);
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = lo + i;
-            std::nth_element(order.begin(), order.begin() + static_cast<ssize_t>(mid - lo),
-                             order.end(), Sorter(keys, d, cmp));
-            std::vector<Key> k2;
-            Values v2;
-            k2.reserve(order.size() * d);
-            v2.reserve(order.size());
-            for (size_t p : order) {
-                for (size_t c = 0; c < d; ++c)
-                    k2.push_back(keys[p * d + c]);
-                v2.push_back(values[p]);
-            }
-            std::copy(k2.begin(), k2.end(), keys.begin() + static_cast<ssize_t>(lo * d));
-            std::copy(v2.begin(), v2.end(), values.begin() + static_cast<ssize_t>(lo));
-            return;
-        }
-        const size_t c = lo + (hi - lo) / 2;
-        if (at(c) < at(lo))
-            _swapPoints<D>(c, lo);
-        if (at(hi) < at(lo))
-            _swapPoints<D>(hi, lo);
-        if (at(hi) < at(c))
-            _swapPoints<D>(hi, c);
-        const Key pivot = at(c);
-        size_t i = lo, j = hi;
-        // Hoare partition: afterwards lo..j <= pivot <= i..hi, and what lies strictly
-        // between j and i equals the pivot. at(lo) <= pivot <= at(hi) bound the scans.
-        _hoare<D>(cmp, pivot, i, j);
-        if (i == j) {  // the pivot sits at i
-            if (mid == i)
-                return;
-            if (mid < i)
-                hi = i - 1;
-            else
-                lo = i + 1;
-        } else if (mid <= j) {
-            hi = j;
-        } else if (mid >= i) {
-            lo = i;
-        } else {  // between j and i: equal to the pivot
-            return;
-        }
+        order[j] = beg + j;
     }
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) {
-    const size_t d = D ? D : dimension;
+inline void KD_Tree<Keys, Key, Value>::_hoare(size_t cmp, const Key &pivot, size_t &i,
+                                              size_t &j) const {
+    const size_t d = _dim<D>();
     const Key *k = keys.data() + cmp;
     for (;;) {
         while (k[i * d] < pivot)
@@ -433,61 +556,75 @@ inline void KD_Tree<Keys, Key, Value>::_hoare(size_t cmp, const Key &pivot, size
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) {
+inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) const {
     using std::swap;
-    const size_t d = D ? D : dimension;
+    const size_t d = _dim<D>();
     Key *ka = keys.data() + a * d, *kb = keys.data() + b * d;
     for (size_t c = 0; c < d; ++c)
         swap(ka[c], kb[c]);
     swap(values[a], values[b]);
+    swap(indices[a], indices[b]);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline double KD_Tree<Keys, Key, Value>::_term(const Key &a, const Key &b) {
+    if constexpr (std::is_integral_v<Key>)
+        return squ(static_cast<double>(a) - static_cast<double>(b));
+    else
+        return static_cast<double>(squ(a - b));
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
 inline double KD_Tree<Keys, Key, Value>::_distance2(size_t pos, const Key *point) const {
-    const size_t d = D ? D : dimension;
+    const size_t d = _dim<D>();
     const Key *key = keys.data() + pos * d;
     double sum = 0.0;
     for (size_t c = 0; c < d; ++c)
-        sum += static_cast<double>(squ(key[c] - point[c]));
-    return sum;
+        sum += _term(key[c], point[c]);
+    // inf - inf: a coordinate equal to the point's, both infinite, is as far as can be.
+    return sum == sum ? sum : std::numeric_limits<double>::infinity();
+}
+
+template <typename Keys, typename Key, typename Value>
+template <typename Best>
+inline void KD_Tree<Keys, Key, Value>::_find(const Keys &point, Best &best) const {
+    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) const {
-    const size_t d = D ? D : dimension;
-    constexpr size_t S = D ? D : 1;
-    Key fixedPoint[S];
-    double fixedBound[S];
-    std::vector<Key> anyPoint;
-    std::vector<double> anyBound;
-    Key *q = fixedPoint;
-    double *dist2_v = fixedBound;
-    if (D == 0) {
-        anyPoint.resize(d);
-        anyBound.resize(d);
-        q = anyPoint.data();
-        dist2_v = anyBound.data();
+    if constexpr (D == 0) {
+        std::vector<Key> q(dimension);
+        std::vector<double> dist2_v(dimension, 0.0);
+        for (size_t c = 0; c < dimension; ++c)
+            q[c] = point[c];
+        _search<D>(root, q.data(), dist2_v.data(), best);
+    } else {
+        // The point holds at least D coordinates; bounding the copy by its size as well
+        // keeps an optimiser that sees a shorter point in a caller from finding a read
+        // past it on a path that is never taken.
+        Key q[D] = {};
+        double dist2_v[D] = {};
+        const size_t have = (std::min)(D, static_cast<size_t>(point.size()));
+        for (size_t c = 0; c < have; ++c)
+            q[c] = point[c];
+        _search<D>(root, q, dist2_v, best);
     }
-    for (size_t c = 0; c < d; ++c) {
-        q[c] = point[c];
-        dist2_v[c] = 0.0;
-    }
-    _search<D>(root, q, dist2_v, best);
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, double *dist2_v,
                                                Best &best) const {
-    const size_t d = D ? D : dimension;
+    const size_t d = _dim<D>();
     const Node &node = nodes[index];
     if (node.lChild == NIL) {
         for (size_t p = node.beg; p < node.end; ++p) {
             const double dist2 = _distance2<D>(p, point);
             if (dist2 <= best.limit)
-                best.offer(dist2, &values[p]);
+                best.offer(dist2, &values[p], indices[p]);
         }
         return;
     }
@@ -496,10 +633,10 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
     // Lower bounds of the squared distance along cmp to each side; 0 on the side that
     // holds the point. Each is at most the same term of any point on that side, since
     // rounding is monotone.
-    const double toLow = node.lowMax < x ? static_cast<double>(squ(node.lowMax - x)) : 0.0;
-    const double toHigh = x < node.highMin ? static_cast<double>(squ(node.highMin - x)) : 0.0;
+    const double toLow = node.lowMax < x ? _term(node.lowMax, x) : 0.0;
+    const double toHigh = x < node.highMin ? _term(node.highMin, x) : 0.0;
     const bool lowFirst = toLow <= toHigh;
-    _search<D>(static_cast<size_t>(lowFirst ? node.lChild : node.rChild), point, dist2_v, best);
+    _search<D>(lowFirst ? node.lChild : node.rChild, point, dist2_v, best);
     const double old = dist2_v[cmp];
     dist2_v[cmp] = lowFirst ? toHigh : toLow;
     // Summed in the same order as a distance, so the bound never exceeds the distance
@@ -508,7 +645,7 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
     for (size_t c = 0; c < d; ++c)
         dist2_s += dist2_v[c];
     if (dist2_s <= best.limit)
-        _search<D>(static_cast<size_t>(lowFirst ? node.rChild : node.lChild), point, dist2_v, best);
+        _search<D>(lowFirst ? node.rChild : node.lChild, point, dist2_v, best);
     dist2_v[cmp] = old;
 }
 
