@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,13 +45,6 @@ constexpr size_t Leaves[] = {5, 10, 20, 40};
 constexpr size_t Batches[] = {1, 10, 100, 1000};  // inserts per query, interleaved
 const std::vector<size_t> AllSizes(std::begin(Sizes), std::end(Sizes));
 const std::vector<size_t> StepCounts = {10000, 100000, 1000000};
-
-// Whether the tree has the neighbour searches (until they land, their benchmarks wait).
-template <typename T, typename = void>
-struct HasNearest : std::false_type {};
-template <typename T>
-struct HasNearest<T, std::void_t<decltype(std::declval<const T &>().nearest(Point(), 1))>>
-    : std::true_type {};
 
 Point pointAt(const double *p, size_t d) { return Point(p, p + d); }
 
@@ -212,10 +204,10 @@ void knnFlann(benchmark::State &state, Shape s, size_t k, size_t leaf) {
 }
 
 // nearest() names the same points as rangeQuery(), with their distances.
-template <size_t D, typename T = Tree>
+template <size_t D>
 bool checkNearest(Shape s, size_t n, size_t k) {
     const Data<D> &d = data<D>(s, n);
-    const T &kd = d.kd;
+    const Tree &kd = d.kd;
     for (size_t qi = 0; qi < Checked; ++qi) {
         const auto got = kd.nearest(d.qs[qi], k);
         const std::vector<double> values = kd.rangeQuery(d.qs[qi], static_cast<int>(k));
@@ -229,14 +221,14 @@ bool checkNearest(Shape s, size_t n, size_t k) {
     return true;
 }
 
-template <size_t D, typename T = Tree>
+template <size_t D>
 void nearestVelkpp(benchmark::State &state, Shape s, size_t k) {
     const size_t n = static_cast<size_t>(state.range(0));
     if (!checked(state, key("knn", s, n, k), [=] { return checkKnn<D>(s, n, k); }) ||
         !checked(state, key("nearest", s, n, k), [=] { return checkNearest<D>(s, n, k); }))
         return;
     const Data<D> &d = data<D>(s, n);
-    const T &kd = d.kd;
+    const Tree &kd = d.kd;
     for (auto _ : state)
         for (const Point &q : d.qs)
             benchmark::DoNotOptimize(kd.nearest(q, k).data());
@@ -245,10 +237,10 @@ void nearestVelkpp(benchmark::State &state, Shape s, size_t k) {
 
 // within() gives nanoflann's sorted radius search, equal distances by position, plus the
 // points exactly at the radius, which nanoflann leaves out.
-template <size_t D, typename T = Tree>
+template <size_t D>
 bool checkWithin(Shape s, size_t n, size_t r) {
     Data<D> &d = data<D>(s, n);
-    const T &kd = d.kd;
+    const Tree &kd = d.kd;
     std::vector<std::pair<size_t, double>> theirs;
     for (size_t qi = 0; qi < Checked; ++qi) {
         d.index(10).radiusSearch(d.queries.point(qi), d.radius2[r], theirs,
@@ -272,13 +264,13 @@ bool checkWithin(Shape s, size_t n, size_t r) {
     return true;
 }
 
-template <size_t D, typename T = Tree>
+template <size_t D>
 void withinVelkpp(benchmark::State &state, Shape s, size_t r) {
     const size_t n = static_cast<size_t>(state.range(0));
     if (!checked(state, key("within", s, n, r), [=] { return checkWithin<D>(s, n, r); }))
         return;
     const Data<D> &d = data<D>(s, n);
-    const T &kd = d.kd;
+    const Tree &kd = d.kd;
     for (auto _ : state)
         for (const Point &q : d.qs)
             benchmark::DoNotOptimize(kd.within(q, d.radius2[r]).data());
@@ -303,16 +295,15 @@ void radiusFlann(benchmark::State &state, Shape s, size_t r, size_t leaf) {
 }
 
 // A new tree: room for n, n inserts, the build; as a caller who knows n pays it.
-template <size_t D, typename T = Tree>
+template <size_t D>
 void buildVelkpp(benchmark::State &state, Shape s) {
     const size_t n = static_cast<size_t>(state.range(0));
     if (!checked(state, key("knn", s, n, 1), [=] { return checkKnn<D>(s, n, 1); }))
         return;
     const Cloud<D> &cloud = data<D>(s, n).cloud;
     for (auto _ : state) {
-        T kd(D);
-        if constexpr (HasNearest<T>::value)
-            kd.reserve(n);
+        Tree kd(D);
+        kd.reserve(n);
         insertAll(kd, cloud, 0, n);
         kd.build();
         benchmark::DoNotOptimize(&kd);
@@ -432,9 +423,8 @@ const std::vector<Point> &batchQueries() {
 }
 
 // The batch gives one call's answer per point, in order.
-template <typename T = Tree>
 bool checkBatch(unsigned threads) {
-    const T &kd = data<3>(Shape::Uniform, BatchPoints).kd;
+    const Tree &kd = data<3>(Shape::Uniform, BatchPoints).kd;
     const std::vector<Point> some(batchQueries().begin(), batchQueries().begin() + 2000);
     const auto all = kd.nearest(some, BatchK, threads);
     for (size_t i = 0; i < some.size(); ++i) {
@@ -448,12 +438,11 @@ bool checkBatch(unsigned threads) {
     return true;
 }
 
-template <typename T = Tree>
 void batchVelkpp(benchmark::State &state, unsigned threads) {
     if (!checked(state, key("batch", Shape::Uniform, BatchPoints, threads),
                  [=] { return checkBatch(threads); }))
         return;
-    const T &kd = data<3>(Shape::Uniform, BatchPoints).kd;
+    const Tree &kd = data<3>(Shape::Uniform, BatchPoints).kd;
     const std::vector<Point> &qs = batchQueries();
     cpu_set_t own, wide;
     const bool widen = threadCpus(&wide) && sched_getaffinity(0, sizeof own, &own) == 0 &&
@@ -485,23 +474,21 @@ void registerShape(const std::string &name, Shape s, bool nearestToo) {
         const std::string w = kd + "K" + std::to_string(k);
         add(w + "_velkpp_query", [=](State &st) { queryVelkpp<D>(st, s, k, false); });
         add(w + "_velkpp_range", [=](State &st) { queryVelkpp<D>(st, s, k, true); });
-        if constexpr (HasNearest<Tree>::value)
-            if (nearestToo)
-                add(w + "_velkpp_nearest", [=](State &st) { nearestVelkpp<D>(st, s, k); });
+        if (nearestToo)
+            add(w + "_velkpp_nearest", [=](State &st) { nearestVelkpp<D>(st, s, k); });
         for (size_t leaf : Leaves)
             add(w + "_nanoflann_leaf" + std::to_string(leaf),
                 [=](State &st) { knnFlann<D>(st, s, k, leaf); });
     }
     if (!nearestToo)
         return;
-    if constexpr (HasNearest<Tree>::value)
-        for (size_t r = 0; r < 2; ++r) {
-            const std::string w = kd + "WithinR" + std::to_string(RadiusCounts[r]);
-            add(w + "_velkpp", [=](State &st) { withinVelkpp<D>(st, s, r); });
-            for (size_t leaf : Leaves)
-                add(w + "_nanoflann_leaf" + std::to_string(leaf),
-                    [=](State &st) { radiusFlann<D>(st, s, r, leaf); });
-        }
+    for (size_t r = 0; r < 2; ++r) {
+        const std::string w = kd + "WithinR" + std::to_string(RadiusCounts[r]);
+        add(w + "_velkpp", [=](State &st) { withinVelkpp<D>(st, s, r); });
+        for (size_t leaf : Leaves)
+            add(w + "_nanoflann_leaf" + std::to_string(leaf),
+                [=](State &st) { radiusFlann<D>(st, s, r, leaf); });
+    }
     for (size_t batch : Batches) {
         if (batch > 1 && s != Shape::Uniform)
             continue;
@@ -514,22 +501,16 @@ void registerShape(const std::string &name, Shape s, bool nearestToo) {
     }
 }
 
-template <typename T = Tree>
-void registerBatch() {
-    if constexpr (HasNearest<T>::value)
-        for (unsigned t : {1u, 2u, 4u, 8u})
-            add("KdBatch_velkpp_T" + std::to_string(t),
-                [=](benchmark::State &st) { batchVelkpp(st, t); }, {BatchPoints})
-                ->UseRealTime();  // the caller's thread waits
-}
-
 void registerAll() {
     registerShape<3>("Uniform3", Shape::Uniform, true);
     registerShape<3>("Blobs3", Shape::Blobs, true);
     registerShape<2>("Grid2", Shape::Grid, false);
     registerShape<8>("Uniform8", Shape::Uniform, false);
     registerShape<3>("Sorted3", Shape::Sorted, false);
-    registerBatch();
+    for (unsigned t : {1u, 2u, 4u, 8u})
+        add("KdBatch_velkpp_T" + std::to_string(t),
+            [=](benchmark::State &st) { batchVelkpp(st, t); }, {BatchPoints})
+            ->UseRealTime();  // the caller's thread waits for the workers
 }
 
 }  // namespace

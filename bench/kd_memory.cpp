@@ -14,8 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -29,21 +27,15 @@ typedef velk::KD_Tree<std::vector<double>, double, double> Tree;
 
 Cloud randomCloud(size_t n, unsigned seed) { return kdbench::randomCloud<Dim>(n, seed); }
 
-template <typename T, typename = void>
-struct HasReserve : std::false_type {};
-template <typename T>
-struct HasReserve<T, std::void_t<decltype(std::declval<T &>().reserve(size_t(1)))>>
-    : std::true_type {};
-
 volatile double sink;
 
 void pointsOnly() { sink = randomCloud(N, 1).xyz[0]; }
 
-template <bool Reserve, typename T = Tree>
+template <bool Reserve>
 void velkppTree() {
     const Cloud cloud = randomCloud(N, 1);
-    T kd(Dim);
-    if constexpr (Reserve && HasReserve<T>::value)
+    Tree kd(Dim);
+    if (Reserve)
         kd.reserve(N);
     std::vector<double> v(Dim);
     for (size_t i = 0; i < N; ++i) {
@@ -115,13 +107,13 @@ int main() {
         double copy;  // bytes per point of the structure's own copy of points and values
     };
     const double velkppCopy = (Dim + 1) * sizeof(double);
-    std::vector<Row> rows = {
-        {"velkpp, inserts then build (points plus tree)", velkppTree<false>, velkppCopy}};
-    if (HasReserve<Tree>::value)
-        rows.push_back({"velkpp, reserve(n), inserts then build", velkppTree<true>, velkppCopy});
-    rows.push_back({"nanoflann, leaf size 10 (points plus index)", nanoflannTree, 0.0});
-    rows.push_back({"plain layout: one node per point with its own key, plus index orders",
-                    plainLayout, velkppCopy});
+    const Row rows[] = {
+        {"velkpp, inserts then build (points plus tree)", velkppTree<false>, velkppCopy},
+        {"velkpp, reserve(n), inserts then build", velkppTree<true>, velkppCopy},
+        {"nanoflann, leaf size 10 (points plus index)", nanoflannTree, 0.0},
+        {"plain layout: one node per point with its own key, plus index orders", plainLayout,
+         velkppCopy},
+    };
     std::printf("Peak RSS, 1e6 uniform random 3-D points (the points alone: %.1f MiB). velkpp\n"
                 "keeps its own copy of the coordinates and values (%.0f bytes per point), the\n"
                 "others read the caller's points.\n\n",
