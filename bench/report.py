@@ -175,8 +175,13 @@ def table(workload, by_n):
     head = ["n"] + mine_names + peer_names
     head += ["%s / %s" % (m, p) for m in mine_names for p in peer_names]
     steps = "Steps" in workload
+    batch = re.match(r"Kd(\w+?)StepsB(\d+)$", workload)
     if steps:
-        head.append("velkpp per step / log2(n)^2")
+        head.append("velkpp per insert / log2(n)^2")
+    if batch and int(batch.group(2)) > 1:
+        head += ["velkpp one query per insert (B = 1)",
+                 "velkpp all inserts then queries: build per point + query / %s" % batch.group(2),
+                 "velkpp / B = 1", "velkpp / all inserts first"]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for n, (mine, peers) in rows:
         mine_d, peer_d = {m[0]: m for m in mine}, {p[0]: p for p in peers}
@@ -201,8 +206,28 @@ def table(workload, by_n):
         if steps:
             cells.append(fmt(statistics.median(mine_d["velkpp"][1]) / math.log2(n) ** 2)
                          if "velkpp" in mine_d else "-")
+        if batch and int(batch.group(2)) > 1:
+            cells += extremes(batch.group(1), int(batch.group(2)), n,
+                              mine_d["velkpp"][1] if "velkpp" in mine_d else None)
         lines.append("| " + " | ".join(cells) + " |")
     return lines
+
+
+def median_of(workload, n, impl):
+    ts = runs.get(workload, {}).get(n, {}).get(impl)
+    return statistics.median(ts) if ts else None
+
+
+def extremes(shape, batch, n, mine):
+    """What the two extremes suggest for B inserts per query, per insert: one query after
+    every insert, and every insert first (build per point plus a query's share)."""
+    one = median_of("Kd%sStepsB1" % shape, n, "velkpp")
+    build = median_of("Kd%sBuild" % shape, n, "velkpp")
+    query = median_of("Kd%sK1" % shape, n, "velkpp_query")
+    static = build + query / batch if build is not None and query is not None else None
+    cells = [fmt(x) if x is not None else "-" for x in (one, static)]
+    return cells + ["%.2f" % (statistics.median(mine) / x) if mine and x is not None else "-"
+                    for x in (one, static)]
 
 
 def batch_table(by_n):
