@@ -74,10 +74,9 @@ template <typename Neighbors>
 void expectSame(const Neighbors &got, const std::vector<Ranked> &want, size_t count) {
     ASSERT_EQ(got.size(), count);
     for (size_t i = 0; i < count; ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_EQ(got[i].index, want[i].index);
-        ASSERT_EQ(got[i].dist2, want[i].dist2);
-        ASSERT_EQ(got[i].value, want[i].value);
+        ASSERT_EQ(got[i].index, want[i].index) << i;
+        ASSERT_EQ(got[i].dist2, want[i].dist2) << i;
+        ASSERT_EQ(got[i].value, want[i].value) << i;
     }
 }
 
@@ -492,9 +491,13 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
             add();
         const size_t total = n + 1;
         std::vector<Point> queries;
+        std::vector<std::vector<Ranked>> wants;
         for (int q = 0; q < 12; ++q) {
-            if (q == 6)
-                add();  // a query after this rebuilds
+            if (q == 6) {
+                add();  // a query after this sees the point
+                queries.clear();
+                wants.clear();
+            }
             Point point =
                 pick(3) == 0 ? brute.points[pick(brute.points.size())].first : makePoint();
             if (pick(2) == 0)
@@ -508,7 +511,10 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
             for (int k : ks) {
                 SCOPED_TRACE(k);
                 const size_t m = std::min(want.size(), static_cast<size_t>(k));
-                ASSERT_EQ(kd.rangeQuery(point, k), brute.nearest(point, k));
+                std::vector<double> values;
+                for (size_t i = 0; i < m; ++i)
+                    values.push_back(want[i].value);
+                ASSERT_EQ(kd.rangeQuery(point, k), values);
                 ASSERT_EQ(kd.query(point, k), want[m - 1].value);
                 expectSame(kd.nearest(point, static_cast<size_t>(k)), want, m);
             }
@@ -525,13 +531,74 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
             if (radius2 > 0)
                 expectSame(kd.within(point, std::nextafter(radius2, -inf)), want, below);
             queries.push_back(point);
+            wants.push_back(want);
         }
         // A batch answers as single calls do, on any number of threads.
         const size_t k = 1 + pick(12);
         const auto batch = kd.nearest(queries, k, static_cast<unsigned>(pick(4)));
         ASSERT_EQ(batch.size(), queries.size());
         for (size_t i = 0; i < queries.size(); ++i)
-            expectSame(batch[i], brute.ranked(queries[i]), std::min(k, brute.points.size()));
+            expectSame(batch[i], wants[i], std::min(k, brute.points.size()));
+    }
+}
+
+// Inserts between queries, one at a time or in runs of up to a few hundred, with
+// build(), clear() and reset() in between: every answer as the definition gives it,
+// over duplicates, ties and infinite coordinates.
+TEST(KD_TreeTest, InterleavedInsertsAndQueries) {
+    std::mt19937_64 rng(77);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    const double few[] = {-1, 0, 0.5, 1, 2, inf, -inf};
+    for (int round = 0; round < 30; ++round) {
+        size_t dim = 1 + pick(4);
+        Tree kd(dim);
+        Brute<> brute{dim, {}};
+        const bool grid = round % 3 != 0;
+        auto coordinate = [&]() {
+            return grid ? few[pick(round % 2 ? 5 : 7)]
+                        : std::uniform_real_distribution<double>(-50, 50)(rng);
+        };
+        auto makePoint = [&]() {
+            Point p(dim);
+            for (double &x : p)
+                x = coordinate();
+            return p;
+        };
+        for (int step = 0; step < 400; ++step) {
+            const size_t op = pick(100);
+            if (op < 2) {
+                kd.clear();
+                brute.points.clear();
+            } else if (op < 3) {
+                dim = 1 + pick(4);
+                kd.reset(dim);
+                brute = Brute<>{dim, {}};
+            } else if (op < 5) {
+                kd.build();
+            } else {
+                const size_t run = op < 10 ? 1 + pick(300) : op < 30 ? 1 + pick(10) : 1;
+                for (size_t r = 0; r < run; ++r) {
+                    const Point p = makePoint();
+                    const double value = static_cast<double>(pick(6));
+                    kd.insert(p, value);
+                    brute.points.emplace_back(p, value);
+                }
+            }
+            ASSERT_EQ(kd.size(), brute.points.size());
+            if (brute.points.empty())
+                continue;
+            const Point q = makePoint();
+            const std::vector<Ranked> want = brute.ranked(q);
+            const size_t k = 1 + pick(op < 50 ? 3 : want.size() + 2);
+            SCOPED_TRACE(testing::Message() << "round " << round << " step " << step << " n "
+                                            << want.size() << " k " << k);
+            expectSame(kd.nearest(q, k), want, std::min(k, want.size()));
+            const double radius2 = want[pick(want.size())].dist2;
+            size_t inside = 0;
+            while (inside < want.size() && want[inside].dist2 <= radius2)
+                ++inside;
+            expectSame(kd.within(q, radius2), want, inside);
+        }
     }
 }
 

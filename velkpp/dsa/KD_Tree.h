@@ -11,11 +11,13 @@
 namespace velk {
 
 /// Points of a fixed dimension, each with a payload value, and k-nearest queries.
-/// Inserts only append; the search tree over all points is rebuilt in one go by the
-/// next query or build(). Answers are ordered by squared distance, the sum over the
-/// coordinates c = 0 .. dimension-1, in ascending c, of squ(key[c] - point[c]) as
-/// double, equal distances by value (the smaller value first), and equal values by
-/// index, the point's insertion position: every answer is fixed. A floating Key is
+/// Inserts only append. A query scans up to TailMax - 1 points inserted since the last
+/// rebuild directly; past that it folds them into search trees of doubling sizes,
+/// rebuilding only the small ones, so alternating inserts and queries costs O(log^2 n)
+/// amortised per step. build() leaves one balanced tree over all points. Answers are ordered by
+/// squared distance, the sum over the coordinates c = 0 .. dimension-1, in ascending c, of
+/// squ(key[c] - point[c]) as double, equal distances by value (the smaller value first), and equal
+/// values by index, the point's insertion position: every answer is fixed. A floating Key is
 /// subtracted and squared in its own type; an integral Key is converted to double first,
 /// so no difference overflows. A squared distance that comes out NaN (a coordinate and
 /// the point both +inf, or both -inf) counts as +inf. Squared distances overflow to +inf
@@ -149,6 +151,8 @@ private:
     static constexpr size_t NIL = (std::numeric_limits<size_t>::max)();
     /// A node holding at most this many points is a leaf.
     static constexpr size_t LeafSize = 10;
+    /// A tail this long is folded into the trees by the next query.
+    static constexpr size_t TailMax = 32;
 
     // Coordinates, dimension per point, and values, in tree order after a build (the
     // order is free: answers depend only on distances and values).
@@ -156,8 +160,15 @@ private:
     mutable Values values;
     mutable std::vector<size_t> indices;
     mutable Nodes nodes;
-    mutable size_t root;
-    mutable bool needRebuild;
+    /// A search tree over positions beg up to the next block's beg (the last: up to
+    /// indexed), its nodes from root up to the next block's root. Sizes more than
+    /// double towards the front.
+    struct Block {
+        size_t beg, root;
+    };
+    mutable std::vector<Block> blocks;
+    /// Positions from indexed on, the tail, are in no tree; queries scan them.
+    mutable size_t indexed;
     size_t dimension;
 
     /// The checks of query() before the point's: the dimension, the points, k (which
@@ -175,13 +186,19 @@ private:
     /// The dimension: D where the code is compiled for one, else the tree's.
     template <size_t D>
     inline size_t _dim() const;
-    /// build(), reachable from the const queries: it changes only mutable members.
-    inline void _rebuild() const;
+    /// Folds the tail into the trees when it has grown to TailMax; reached from the
+    /// const queries, it changes only mutable members.
+    inline void _prepare() const;
+    inline size_t _blockEnd(size_t block) const;
+    /// Rebuilds blocks first .. and the tail as one tree. If memory runs out, those
+    /// points are left in the tail.
+    inline void _fold(size_t first) const;
     /// Runs f with the dimension as a constant D where it is small, else with D = 0.
     template <typename F>
     inline void _dispatch(F &&f) const;
+    /// Appends the tree over positions beg .. end-1 to nodes.
     template <size_t D>
-    inline void _build(size_t n, Nodes &into) const;
+    inline void _build(size_t beg, size_t end) const;
     /// Builds the subtree over positions beg .. end-1 into `into`; returns its index.
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
@@ -214,6 +231,11 @@ private:
     inline void _find(const Keys &point, Best &best) const;
     template <size_t D, typename Best>
     inline void _nearest(const Keys &point, Best &best) const;
+    template <size_t D, typename Best>
+    inline void _searchAll(const Key *point, double *dist2_v, Best &best) const;
+    /// Offers every point at positions beg .. end-1.
+    template <size_t D, typename Best>
+    inline void _scan(size_t beg, size_t end, const Key *point, Best &best) const;
     template <size_t D, typename Best>
     inline void _search(size_t index, const Key *point, double *dist2_v, Best &best) const;
 };

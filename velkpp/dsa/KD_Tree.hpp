@@ -115,11 +115,10 @@ private:
 };
 
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::KD_Tree() : root(NIL), needRebuild(false), dimension(0) {}
+inline KD_Tree<Keys, Key, Value>::KD_Tree() : indexed(0), dimension(0) {}
 
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
-    : root(NIL), needRebuild(false), dimension(_dimension) {
+inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension) : indexed(0), dimension(_dimension) {
     if (_dimension == 0)
         throw std::invalid_argument("KD_Tree: dimension 0");
 }
@@ -127,8 +126,8 @@ inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
 template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree(KD_Tree &&_other) noexcept
     : keys(std::move(_other.keys)), values(std::move(_other.values)),
-      indices(std::move(_other.indices)), nodes(std::move(_other.nodes)), root(_other.root),
-      needRebuild(_other.needRebuild), dimension(_other.dimension) {
+      indices(std::move(_other.indices)), nodes(std::move(_other.nodes)),
+      blocks(std::move(_other.blocks)), indexed(_other.indexed), dimension(_other.dimension) {
     _other.clear();
 }
 
@@ -139,8 +138,8 @@ inline auto KD_Tree<Keys, Key, Value>::operator=(KD_Tree &&_other) noexcept -> K
         values = std::move(_other.values);
         indices = std::move(_other.indices);
         nodes = std::move(_other.nodes);
-        root = _other.root;
-        needRebuild = _other.needRebuild;
+        blocks = std::move(_other.blocks);
+        indexed = _other.indexed;
         dimension = _other.dimension;
         _other.clear();
     }
@@ -169,19 +168,19 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
         indices.resize(n);
         throw;
     }
-    needRebuild = true;
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
-    _rebuild();
+    if (indexed != values.size() || blocks.size() > 1)
+        _fold(0);
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
     _checkQuery(k);
     _checkPoint(point, "point");
-    _rebuild();
+    _prepare();
     return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
         return *answers[count - 1].value;
     });
@@ -191,7 +190,7 @@ template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
     _checkQuery(k);
     _checkPoint(point, "point");
-    _rebuild();
+    _prepare();
     return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
         Values out;
         out.reserve(count);
@@ -206,7 +205,7 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) cons
     -> std::vector<Neighbor> {
     _checkQuery(static_cast<long long>((std::min)(k, size_t{1})));
     _checkPoint(point, "point");
-    _rebuild();
+    _prepare();
     return _withNearest(point, k, [this](const Answer *answers, size_t count) {
         return _neighbors(answers, count);
     });
@@ -221,7 +220,7 @@ inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2)
         throw std::invalid_argument(
             stringPrintf("KD_Tree: radius2 is %g, not a number at least 0", radius2));
     _checkPoint(point, "point");
-    _rebuild();
+    _prepare();
     AnswerList list;
     if (!values.empty()) {
         RadiusBest best(list, radius2);
@@ -243,7 +242,7 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
             throw std::invalid_argument(
                 stringPrintf("KD_Tree: point %zu of the batch: %s", i, problem.c_str()));
     }
-    _rebuild();
+    _prepare();
     std::vector<std::vector<Neighbor>> out(points.size());
     // Chunks of queries handed out one at a time keep the threads evenly busy.
     constexpr size_t chunk = 64;
@@ -311,8 +310,8 @@ inline void KD_Tree<Keys, Key, Value>::clear() noexcept {
     values.clear();
     indices.clear();
     nodes.clear();
-    root = NIL;
-    needRebuild = false;
+    blocks.clear();
+    indexed = 0;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -388,17 +387,46 @@ inline size_t KD_Tree<Keys, Key, Value>::_dim() const {
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_rebuild() const {
-    if (!needRebuild)
+inline void KD_Tree<Keys, Key, Value>::_prepare() const {
+    if (values.size() - indexed < TailMax)
         return;
-    // Build into a fresh array: if memory runs out, the tree stays pending. Moving
-    // points around is harmless then, since their order carries no meaning.
-    assert(!values.empty() && "an insert marks the tree for rebuilding");
-    Nodes fresh;
-    _dispatch([&](auto d) { _build<decltype(d)::value>(values.size(), fresh); });
-    nodes.swap(fresh);
-    root = 0;
-    needRebuild = false;
+    // The logarithmic method: the tail joins the blocks at the back that are at most
+    // twice as large as what is merged so far. Block sizes then more than double
+    // towards the front, so there are O(log n) blocks and a point is rebuilt O(log n)
+    // times, each time into a block at least 1.5 times as large.
+    size_t first = blocks.size(), merged = values.size() - indexed;
+    while (first > 0 && _blockEnd(first - 1) - blocks[first - 1].beg <= 2 * merged) {
+        --first;
+        merged += _blockEnd(first) - blocks[first].beg;
+    }
+    _fold(first);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::_blockEnd(size_t block) const {
+    return block + 1 < blocks.size() ? blocks[block + 1].beg : indexed;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
+    const size_t beg = first < blocks.size() ? blocks[first].beg : indexed;
+    const size_t nodeBeg = first < blocks.size() ? blocks[first].root : nodes.size();
+    // From here on the points from beg are the tail, scanned directly: a state that
+    // answers correctly if memory runs out below, and the next query tries again.
+    blocks.resize(first);
+    nodes.resize(nodeBeg);
+    indexed = beg;
+    if (beg == values.size())
+        return;
+    try {
+        blocks.reserve(first + 1);
+        _dispatch([&](auto d) { _build<decltype(d)::value>(beg, values.size()); });
+    } catch (...) {
+        nodes.resize(nodeBeg);
+        throw;
+    }
+    blocks.push_back(Block{beg, nodeBeg});
+    indexed = values.size();
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -425,13 +453,13 @@ inline void KD_Tree<Keys, Key, Value>::_dispatch(F &&f) const {
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) const {
+inline void KD_Tree<Keys, Key, Value>::_build(size_t beg, size_t end) const {
     const size_t d = _dim<D>();
     std::vector<Key> box(2 * d);
     Key *lo = box.data(), *hi = box.data() + d;
     for (size_t c = 0; c < d; ++c)
-        lo[c] = hi[c] = keys[c];
-    for (size_t p = 1; p < n; ++p)
+        lo[c] = hi[c] = keys[beg * d + c];
+    for (size_t p = beg + 1; p < end; ++p)
         for (size_t c = 0; c < d; ++c) {
             const Key &x = keys[p * d + c];
             if (x < lo[c])
@@ -439,7 +467,7 @@ inline void KD_Tree<Keys, Key, Value>::_build(size_t n, Nodes &into) const {
             if (hi[c] < x)
                 hi[c] = x;
         }
-    _buildRange<D>(0, n, lo, hi, into);
+    _buildRange<D>(beg, end, lo, hi, nodes);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -600,7 +628,7 @@ inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) c
         std::vector<double> dist2_v(dimension, 0.0);
         for (size_t c = 0; c < dimension; ++c)
             q[c] = point[c];
-        _search<D>(root, q.data(), dist2_v.data(), best);
+        _searchAll<D>(q.data(), dist2_v.data(), best);
     } else {
         // The point holds at least D coordinates; bounding the copy by its size as well
         // keeps an optimiser that sees a shorter point in a caller from finding a read
@@ -610,7 +638,27 @@ inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) c
         const size_t have = (std::min)(D, static_cast<size_t>(point.size()));
         for (size_t c = 0; c < have; ++c)
             q[c] = point[c];
-        _search<D>(root, q, dist2_v, best);
+        _searchAll<D>(q, dist2_v, best);
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D, typename Best>
+inline void KD_Tree<Keys, Key, Value>::_searchAll(const Key *point, double *dist2_v,
+                                                  Best &best) const {
+    for (const Block &block : blocks)  // the largest first: its answers prune the rest
+        _search<D>(block.root, point, dist2_v, best);
+    _scan<D>(indexed, values.size(), point, best);
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D, typename Best>
+inline void KD_Tree<Keys, Key, Value>::_scan(size_t beg, size_t end, const Key *point,
+                                             Best &best) const {
+    for (size_t p = beg; p < end; ++p) {
+        const double dist2 = _distance2<D>(p, point);
+        if (dist2 <= best.limit)
+            best.offer(dist2, &values[p], indices[p]);
     }
 }
 
@@ -621,11 +669,7 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
     const size_t d = _dim<D>();
     const Node &node = nodes[index];
     if (node.lChild == NIL) {
-        for (size_t p = node.beg; p < node.end; ++p) {
-            const double dist2 = _distance2<D>(p, point);
-            if (dist2 <= best.limit)
-                best.offer(dist2, &values[p], indices[p]);
-        }
+        _scan<D>(node.beg, node.end, point, best);
         return;
     }
     const size_t cmp = node.cmp;
