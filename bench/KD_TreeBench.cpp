@@ -34,8 +34,9 @@ using kdbench::Shape;
 typedef std::vector<double> Point;
 typedef velk::KD_Tree<Point, double, double> Tree;
 
-constexpr size_t Queries = 1000;  // query points per iteration
-constexpr size_t Checked = 200;   // of them compared with nanoflann
+constexpr size_t Queries = 1000;      // query points per iteration
+constexpr size_t QueryPool = 100000;  // distinct query points, taken Queries at a time
+constexpr size_t Checked = 200;       // of them compared with nanoflann
 constexpr size_t BruteForced = 20;
 constexpr size_t Sizes[] = {10000, 100000, 1000000, 4000000};
 constexpr size_t Ks[] = {1, 10, 100};
@@ -75,8 +76,8 @@ struct Data {
     std::map<size_t, std::unique_ptr<Flann<D>>> flann;  // by leaf size
     double radius2[2] = {0, 0};                         // for RadiusCounts
 
-    Data(Shape s, size_t n) : cloud(makeCloud<D>(s, n, 0)), queries(makeCloud<D>(s, Queries, 7)) {
-        for (size_t i = 0; i < Queries; ++i)
+    Data(Shape s, size_t n) : cloud(makeCloud<D>(s, n, 0)), queries(makeCloud<D>(s, QueryPool, 7)) {
+        for (size_t i = 0; i < QueryPool; ++i)
             qs.push_back(pointAt(queries.point(i), D));
         insertAll(kd, cloud, 0, n);
         kd.build();
@@ -166,6 +167,20 @@ bool checkKnn(Shape s, size_t n, size_t k) {
     return true;
 }
 
+// The first query point of each iteration: the pool is walked Queries at a time, so that
+// the caches hold no more of the tree than a stream of distinct queries would leave there.
+class Window {
+public:
+    size_t next() {
+        const size_t f = from;
+        from = (from + Queries) % QueryPool;
+        return f;
+    }
+
+private:
+    size_t from = 0;
+};
+
 void perItem(benchmark::State &state, size_t items) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(items));
 }
@@ -177,12 +192,13 @@ void queryVelkpp(benchmark::State &state, Shape s, size_t k, bool range) {
         return;
     const Data<D> &d = data<D>(s, n);
     const int kk = static_cast<int>(k);
+    Window w;
     for (auto _ : state)
-        for (const Point &q : d.qs)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
             if (range)
-                benchmark::DoNotOptimize(d.kd.rangeQuery(q, kk).data());
+                benchmark::DoNotOptimize(d.kd.rangeQuery(d.qs[i], kk).data());
             else
-                benchmark::DoNotOptimize(d.kd.query(q, kk));
+                benchmark::DoNotOptimize(d.kd.query(d.qs[i], kk));
     perItem(state, Queries);
 }
 
@@ -195,8 +211,9 @@ void knnFlann(benchmark::State &state, Shape s, size_t k, size_t leaf) {
     const Flann<D> &flann = d.index(leaf);
     std::vector<size_t> idx(k);
     std::vector<double> d2(k);
+    Window w;
     for (auto _ : state)
-        for (size_t i = 0; i < Queries; ++i) {
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
             benchmark::DoNotOptimize(flann.knnSearch(d.queries.point(i), k, idx.data(), d2.data()));
             benchmark::DoNotOptimize(d2[k - 1]);
         }
@@ -229,9 +246,10 @@ void nearestVelkpp(benchmark::State &state, Shape s, size_t k) {
         return;
     const Data<D> &d = data<D>(s, n);
     const Tree &kd = d.kd;
+    Window w;
     for (auto _ : state)
-        for (const Point &q : d.qs)
-            benchmark::DoNotOptimize(kd.nearest(q, k).data());
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
+            benchmark::DoNotOptimize(kd.nearest(d.qs[i], k).data());
     perItem(state, Queries);
 }
 
@@ -271,9 +289,10 @@ void withinVelkpp(benchmark::State &state, Shape s, size_t r) {
         return;
     const Data<D> &d = data<D>(s, n);
     const Tree &kd = d.kd;
+    Window w;
     for (auto _ : state)
-        for (const Point &q : d.qs)
-            benchmark::DoNotOptimize(kd.within(q, d.radius2[r]).data());
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
+            benchmark::DoNotOptimize(kd.within(d.qs[i], d.radius2[r]).data());
     perItem(state, Queries);
 }
 
@@ -285,8 +304,9 @@ void radiusFlann(benchmark::State &state, Shape s, size_t r, size_t leaf) {
     Data<D> &d = data<D>(s, n);
     const Flann<D> &flann = d.index(leaf);
     std::vector<std::pair<size_t, double>> found;
+    Window w;
     for (auto _ : state)
-        for (size_t i = 0; i < Queries; ++i) {
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
             flann.radiusSearch(d.queries.point(i), d.radius2[r], found,
                                nanoflann::SearchParams(32, 0, true));
             benchmark::DoNotOptimize(found.data());
@@ -327,16 +347,17 @@ void buildFlann(benchmark::State &state, Shape s, size_t leaf) {
 }
 
 // Interleaved use: n inserts, a nearest query after every batch of them. Query j is query
-// point j mod Queries. Each side calls seen(step, squared distance of the answer).
+// point j mod QueryPool. Each side calls seen(step, squared distance of the answer).
 template <size_t D>
 void stepsVelkpp(const Data<D> &d, size_t n, size_t batch,
                  const std::function<void(size_t, double)> &seen) {
     Tree kd(D);
     for (size_t i = 0, j = 0; i < n; i += batch, ++j) {
         insertAll(kd, d.cloud, i, std::min(n, i + batch));
-        const double v = kd.query(d.qs[j % Queries], 1);
+        const double v = kd.query(d.qs[j % QueryPool], 1);
         if (seen)
-            seen(j, dist2<D>(d.cloud.point(static_cast<size_t>(v)), d.queries.point(j % Queries)));
+            seen(j,
+                 dist2<D>(d.cloud.point(static_cast<size_t>(v)), d.queries.point(j % QueryPool)));
         benchmark::DoNotOptimize(v);
     }
 }
@@ -355,7 +376,7 @@ void stepsFlann(const Data<D> &d, size_t n, size_t batch,
         flann.addPoints(i, end - 1);
         nanoflann::KNNResultSet<double, size_t> result(1);
         result.init(&idx, &d2);
-        flann.findNeighbors(result, d.queries.point(j % Queries), nanoflann::SearchParams());
+        flann.findNeighbors(result, d.queries.point(j % QueryPool), nanoflann::SearchParams());
         if (seen)
             seen(j, d2);
         benchmark::DoNotOptimize(d2);

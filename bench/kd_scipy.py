@@ -18,7 +18,8 @@ import numpy as np
 from scipy.spatial import cKDTree
 
 SIZES = [10000, 100000, 1000000, 4000000]
-QUERIES = 1000
+QUERIES = 1000     # query points per call
+QUERY_POOL = 100000  # distinct query points, taken QUERIES at a time as in KD_TreeBench
 MIN_TIME = 0.05
 REPETITIONS = 5
 
@@ -62,12 +63,19 @@ class Case:
 
     def __init__(self, shape, dim, n):
         self.points = cloud(shape, dim, n, 0)
-        self.queries = cloud(shape, dim, QUERIES, 7)
+        self.pool = cloud(shape, dim, QUERY_POOL, 7)
+        self.start = 0
         self.tree = cKDTree(self.points)
         self.radius = {}
         for m in (10, 100):
-            d, _ = self.tree.query(self.queries, m)
+            d, _ = self.tree.query(self.pool[:QUERIES], m)
             self.radius[m] = float(np.median(d[:, -1]))
+
+    def queries(self):
+        """The next QUERIES query points of the pool."""
+        start = self.start
+        self.start = (start + QUERIES) % QUERY_POOL
+        return self.pool[start:start + QUERIES]
 
     @classmethod
     def get(cls, shape, dim, n):
@@ -96,12 +104,12 @@ def jobs():
                         lambda case=case: cKDTree(case().points)))
             for k in (1, 10, 100):
                 out.append(("BM_Kd%sK%d_scipy/%d" % (name, k, n), QUERIES,
-                            lambda case=case, k=k: case().tree.query(case().queries, k)))
+                            lambda case=case, k=k: case().tree.query(case().queries(), k)))
             if neighbours:
                 for m in (10, 100):
                     out.append(("BM_Kd%sWithinR%d_scipy/%d" % (name, m, n), QUERIES,
                                 lambda case=case, m=m: case().tree.query_ball_point(
-                                    case().queries, case().radius[m], return_sorted=True)))
+                                    case().queries(), case().radius[m], return_sorted=True)))
     batch = cloud("Uniform", 3, 100000, 9)
     for t in (1, 2, 4, 8):
         out.append(("BM_KdBatch_scipy_T%d/1000000" % t, len(batch),

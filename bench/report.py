@@ -159,7 +159,9 @@ def load_line(program):
     if "nproc" in fields:
         text.append("%s CPUs" % fields["nproc"][0])
     if "cpus" in fields:
-        text.append("pinned to CPUs %s" % fields["cpus"][0])
+        text.append("pinned to CPUs %s" % " ".join(fields["cpus"]))
+    if "thread_cpus" in fields and fields["cpus"] != fields["thread_cpus"]:
+        text.append("threaded batches on CPUs %s" % " ".join(fields["thread_cpus"]))
     return "; ".join(text)
 
 
@@ -297,11 +299,13 @@ if goals:
                          (name, r, w, n, m, p, over, len(goals[name])))
     lines.append("")
 
-for extra, title in (("kd_memory.md", "K-d tree memory (peak RSS)"),
-                     ("nearest_awk.md", "examples/nearest against an awk pass")):
-    path = os.path.join(out, extra)
+for extra, title in (("kd_memory", "K-d tree memory (peak RSS)"),
+                     ("nearest_awk", "examples/nearest against an awk pass")):
+    path = os.path.join(out, extra + ".md")
     if os.path.exists(path):
         lines += ["## %s" % title, "", open(path).read().strip(), ""]
+        if os.path.exists(os.path.join(out, extra + ".load")):
+            lines += ["The machine while it ran: %s." % load_line(extra), ""]
 
 # The k-d plot: time per query against n, one panel per shape and k, velkpp and its peers.
 panels = []
