@@ -421,7 +421,7 @@ TEST(KD_TreeTest, ThreadsShareABuiltTree) {
 // the exact median is selected instead. The tree must still answer as the definition.
 TEST(KD_TreeTest, LopsidedSampleFallsBackToExactMedian) {
     std::mt19937_64 rng(9);
-    for (size_t n : {90, 200, 1000}) {
+    for (size_t n : {size_t{90}, size_t{200}, size_t{1000}}) {
         const size_t step = n / 9;
         Tree kd(2);
         Brute<> brute{2, {}};
@@ -453,7 +453,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
     std::mt19937_64 rng(20240611);
     auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
     for (int round = 0; round < 400; ++round) {
-        const size_t dim = 1 + pick(5);
+        const size_t dim = 1 + pick(round % 4 == 0 ? 10 : 5);  // own code up to 8, then general
         const size_t n = 1 + pick(round < 300 ? 60 : 3000);
         const int kind = static_cast<int>(pick(5));
         std::vector<bool> flat(dim);

@@ -4,8 +4,10 @@
 #define VELKPP_DSA_KD_TREE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velk {
@@ -31,16 +33,18 @@ namespace velk {
 /// query it at once; anything that changes the tree needs the tree to itself.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
-    /// A node of the search tree over the points at positions beg .. end-1 (tree
-    /// order). An inner node splits them along cmp into beg .. mid-1, whose cmp
-    /// coordinates are at most lowMax, and mid .. end-1, whose are at least highMin.
-    /// A leaf (both children NIL) holds its points as a bucket.
+    /// A node of a search tree, in preorder: an inner node's left child is the next
+    /// node. An inner node splits its points along cmp: none on the left has a
+    /// coordinate cmp above split, none on the right one below it. A leaf (right 0)
+    /// holds the points at positions cmp .. end-1 as a bucket.
     struct Node {
-        size_t beg, end;
-        size_t lChild, rChild;
+        Key split;
+        size_t right;
         size_t cmp;
-        Key lowMax, highMin;
+        size_t end;
     };
+    static_assert(sizeof(Key) > sizeof(size_t) || sizeof(Node) == 4 * sizeof(size_t),
+                  "a node is four words");
     typedef std::vector<Node> Nodes;
 
     /// Orders point positions along one dimension; the selection's fallback.
@@ -99,15 +103,17 @@ public:
     inline KD_Tree &operator=(KD_Tree &&_other) noexcept;
     inline ~KD_Tree();
 
-    /// Stores a copy of the first dimension coordinates of key with value; the tree is
-    /// rebuilt by the next query or build(). Equal points are allowed.
+    /// Stores a copy of the first dimension coordinates of key with value; a later query
+    /// or build() indexes it. Equal points are allowed.
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
-    /// key is shorter than the dimension or holds a NaN, or value is a NaN. Nothing is
-    /// stored then. Cost: amortised constant.
+    /// key is shorter than the dimension or holds a NaN, or value is a NaN;
+    /// std::length_error beyond 2^32 points. Nothing is stored then.
+    /// Cost: amortised constant.
     inline void insert(const Keys &key, Value value);
-    /// Rebuilds the tree over all points when points were inserted since the last
-    /// build; otherwise does nothing. Cost: O(n log n). If memory runs out the tree
-    /// stays pending and the next build starts again.
+    /// Rebuilds one balanced tree over all points when points were inserted since the
+    /// last build() or the points lie in several trees; otherwise does nothing.
+    /// Cost: O(n log n). If memory runs out the points stay pending and the next
+    /// build() or query starts again.
     inline void build();
     /// The value of the k-th nearest point to point in the answer ordering, or of the
     /// last one when k exceeds the number of points. Runs a pending build() first.
@@ -148,7 +154,6 @@ public:
     inline void reset(size_t _dimension);
 
 private:
-    static constexpr size_t NIL = (std::numeric_limits<size_t>::max)();
     /// A node holding at most this many points is a leaf.
     static constexpr size_t LeafSize = 10;
     /// A tail this long is folded into the trees by the next query.
@@ -158,7 +163,9 @@ private:
     // order is free: answers depend only on distances and values).
     mutable std::vector<Key> keys;
     mutable Values values;
-    mutable std::vector<size_t> indices;
+    /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
+    typedef std::uint32_t Index;
+    mutable std::vector<Index> indices;
     mutable Nodes nodes;
     /// A search tree over positions beg up to the next block's beg (the last: up to
     /// indexed), its nodes from root up to the next block's root. Sizes more than
@@ -177,7 +184,8 @@ private:
     /// Throws std::invalid_argument naming what ("key", "point") when point is shorter
     /// than the dimension or holds a NaN.
     inline void _checkPoint(const Keys &point, const char *what) const;
-    /// What is wrong with point for _checkPoint, or nothing.
+    inline bool _pointFits(const Keys &point) const;
+    /// What is wrong with a point that does not fit.
     inline std::string _pointProblem(const Keys &point, const char *what) const;
     /// Calls f(answers, count) with the min(k, n) best answers in order; returns its result.
     template <typename F>
@@ -196,13 +204,17 @@ private:
     /// Runs f with the dimension as a constant D where it is small, else with D = 0.
     template <typename F>
     inline void _dispatch(F &&f) const;
+    template <typename F, size_t... D>
+    inline void _dispatchAmong(F &&f, std::index_sequence<D...>) const;
+    /// Dimensions up to this one have code of their own.
+    static constexpr size_t FixedMax = 8;
     /// Appends the tree over positions beg .. end-1 to nodes.
     template <size_t D>
     inline void _build(size_t beg, size_t end) const;
     /// Builds the subtree over positions beg .. end-1 into `into`; returns its index.
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
-    inline size_t _buildRange(size_t beg, size_t end, Key *lo, Key *hi, Nodes &into) const;
+    inline void _buildRange(size_t beg, size_t end, Key *lo, Key *hi) const;
     /// Partitions positions beg .. end-1 along cmp at a sampled median, split; returns
     /// s such that no coordinate before s exceeds split and none from s on is below it.
     template <size_t D>

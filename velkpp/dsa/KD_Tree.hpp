@@ -158,10 +158,12 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
         if (value != value)
             throw std::invalid_argument("KD_Tree: value is NaN");
     const size_t old = keys.size(), n = values.size();
+    if (n > (std::numeric_limits<Index>::max)())
+        throw std::length_error(stringPrintf("KD_Tree: insert beyond %zu points", n));
     try {
         for (size_t c = 0; c < dimension; ++c)
             keys.push_back(key[c]);
-        indices.push_back(n);
+        indices.push_back(static_cast<Index>(n));
         values.push_back(std::move(value));
     } catch (...) {
         keys.resize(old);
@@ -236,12 +238,10 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
     -> std::vector<std::vector<Neighbor>> {
     if (!points.empty())
         _checkQuery(static_cast<long long>((std::min)(k, size_t{1})));
-    for (size_t i = 0; i < points.size(); ++i) {
-        const std::string problem = _pointProblem(points[i], "point");
-        if (!problem.empty())
-            throw std::invalid_argument(
-                stringPrintf("KD_Tree: point %zu of the batch: %s", i, problem.c_str()));
-    }
+    for (size_t i = 0; i < points.size(); ++i)
+        if (!_pointFits(points[i]))
+            throw std::invalid_argument(stringPrintf("KD_Tree: point %zu of the batch: %s", i,
+                                                     _pointProblem(points[i], "point").c_str()));
     _prepare();
     std::vector<std::vector<Neighbor>> out(points.size());
     // Chunks of queries handed out one at a time keep the threads evenly busy.
@@ -334,9 +334,18 @@ inline void KD_Tree<Keys, Key, Value>::_checkQuery(long long k) const {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkPoint(const Keys &point, const char *what) const {
-    const std::string problem = _pointProblem(point, what);
-    if (!problem.empty())
-        throw std::invalid_argument("KD_Tree: " + problem);
+    if (!_pointFits(point))
+        throw std::invalid_argument("KD_Tree: " + _pointProblem(point, what));
+}
+
+template <typename Keys, typename Key, typename Value>
+inline bool KD_Tree<Keys, Key, Value>::_pointFits(const Keys &point) const {
+    if (point.size() < dimension)
+        return false;
+    for (size_t c = 0; c < dimension; ++c)
+        if (point[c] != point[c])
+            return false;
+    return true;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -345,10 +354,10 @@ inline std::string KD_Tree<Keys, Key, Value>::_pointProblem(const Keys &point,
     if (point.size() < dimension)
         return stringPrintf("%s of %zu coordinates, dimension %zu", what,
                             static_cast<size_t>(point.size()), dimension);
-    for (size_t c = 0; c < dimension; ++c)
-        if (point[c] != point[c])
-            return stringPrintf("coordinate %zu of the %s is NaN", c, what);
-    return std::string();
+    size_t c = 0;
+    while (point[c] == point[c])  // a coordinate below the dimension is NaN
+        ++c;
+    return stringPrintf("coordinate %zu of the %s is NaN", c, what);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -420,6 +429,12 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
         return;
     try {
         blocks.reserve(first + 1);
+        // Median splits give about 2n/7 nodes for n points, sampled ones somewhat more.
+        // Reserving 0.4n costs no memory beyond the pages used, and spares the copy and
+        // the doubled peak of a growing array; growth stays geometric across folds.
+        const size_t want = nodeBeg + 4 * (values.size() - beg) / LeafSize + 1;
+        if (nodes.capacity() < want)
+            nodes.reserve((std::max)(want, 2 * nodes.capacity()));
         _dispatch([&](auto d) { _build<decltype(d)::value>(beg, values.size()); });
     } catch (...) {
         nodes.resize(nodeBeg);
@@ -432,23 +447,15 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
 template <typename Keys, typename Key, typename Value>
 template <typename F>
 inline void KD_Tree<Keys, Key, Value>::_dispatch(F &&f) const {
-    switch (dimension) {
-    case 1:
-        f(std::integral_constant<size_t, 1>());
-        break;
-    case 2:
-        f(std::integral_constant<size_t, 2>());
-        break;
-    case 3:
-        f(std::integral_constant<size_t, 3>());
-        break;
-    case 4:
-        f(std::integral_constant<size_t, 4>());
-        break;
-    default:
+    _dispatchAmong(f, std::make_index_sequence<FixedMax>());
+}
+
+template <typename Keys, typename Key, typename Value>
+template <typename F, size_t... D>
+inline void KD_Tree<Keys, Key, Value>::_dispatchAmong(F &&f, std::index_sequence<D...>) const {
+    // f(D + 1) for the D + 1 equal to the dimension, else f(0).
+    if (!((dimension == D + 1 && (f(std::integral_constant<size_t, D + 1>()), true)) || ...))
         f(std::integral_constant<size_t, 0>());
-        break;
-    }
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -467,18 +474,17 @@ inline void KD_Tree<Keys, Key, Value>::_build(size_t beg, size_t end) const {
             if (hi[c] < x)
                 hi[c] = x;
         }
-    _buildRange<D>(beg, end, lo, hi, nodes);
+    _buildRange<D>(beg, end, lo, hi);
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *lo, Key *hi,
-                                                     Nodes &into) const {
+inline void KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *lo, Key *hi) const {
     const size_t d = _dim<D>();
-    const size_t index = into.size();
-    into.push_back(Node{beg, end, NIL, NIL, 0, Key(), Key()});
+    const size_t index = nodes.size();
+    nodes.push_back(Node{Key(), 0, beg, end});
     if (end - beg <= LeafSize)
-        return index;
+        return;
     // Split along the widest side of the box, at the median position. The box is
     // inherited from the parent, narrowed along its split only: cheap, and when it
     // is flat the points are all equal.
@@ -490,7 +496,7 @@ inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key
             cmp = c;
         }
     if (!spread)
-        return index;
+        return;
     // One partition around a sampled median; an exact median when that is lopsided.
     Key split;
     size_t mid = _partition<D>(beg, end, cmp, split);
@@ -501,19 +507,15 @@ inline size_t KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key
         split = keys[mid * d + cmp];
     }
     // No coordinate before mid exceeds split, none from mid on is below it.
-    into[index].cmp = cmp;
-    into[index].lowMax = split;
-    into[index].highMin = split;
     const Key oldLo = lo[cmp], oldHi = hi[cmp];
     hi[cmp] = split;
-    const size_t left = _buildRange<D>(beg, mid, lo, hi, into);
+    _buildRange<D>(beg, mid, lo, hi);
     hi[cmp] = oldHi;
     lo[cmp] = split;
-    const size_t right = _buildRange<D>(mid, end, lo, hi, into);
+    const size_t right = nodes.size();
+    _buildRange<D>(mid, end, lo, hi);
     lo[cmp] = oldLo;
-    into[index].lChild = left;
-    into[index].rChild = right;
-    return index;
+    nodes[index] = Node{split, right, cmp, 0};
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -668,28 +670,27 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
                                                Best &best) const {
     const size_t d = _dim<D>();
     const Node &node = nodes[index];
-    if (node.lChild == NIL) {
-        _scan<D>(node.beg, node.end, point, best);
+    if (node.right == 0) {
+        _scan<D>(node.cmp, node.end, point, best);
         return;
     }
     const size_t cmp = node.cmp;
     const Key &x = point[cmp];
-    // Lower bounds of the squared distance along cmp to each side; 0 on the side that
-    // holds the point. Each is at most the same term of any point on that side, since
-    // rounding is monotone.
-    const double toLow = node.lowMax < x ? _term(node.lowMax, x) : 0.0;
-    const double toHigh = x < node.highMin ? _term(node.highMin, x) : 0.0;
-    const bool lowFirst = toLow <= toHigh;
-    _search<D>(lowFirst ? node.lChild : node.rChild, point, dist2_v, best);
+    // The side that holds the point first (the left one when it lies on the split).
+    // The far side's lower bound along cmp is at most the same term of any point there,
+    // since rounding is monotone; equal coordinates give 0, not inf - inf.
+    const bool lowFirst = !(node.split < x);
+    const double toFar = node.split == x ? 0.0 : _term(node.split, x);
+    _search<D>(lowFirst ? index + 1 : node.right, point, dist2_v, best);
     const double old = dist2_v[cmp];
-    dist2_v[cmp] = lowFirst ? toHigh : toLow;
+    dist2_v[cmp] = toFar;
     // Summed in the same order as a distance, so the bound never exceeds the distance
     // of a point beyond the split; equality is searched, as it may tie by value.
     double dist2_s = 0.0;
     for (size_t c = 0; c < d; ++c)
         dist2_s += dist2_v[c];
     if (dist2_s <= best.limit)
-        _search<D>(lowFirst ? node.rChild : node.lChild, point, dist2_v, best);
+        _search<D>(lowFirst ? node.right : index + 1, point, dist2_v, best);
     dist2_v[cmp] = old;
 }
 
