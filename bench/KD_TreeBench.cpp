@@ -1,211 +1,553 @@
 // SPDX-License-Identifier: MIT
-// K-d tree against nanoflann (leaf size 10): build time, and time per query for the
-// nearest and the 10 nearest, over uniform random points in the unit cube.
+// The k-d tree against nanoflann, timed as a user pays: inserts with the build, queries
+// over a tree without pending inserts, and interleaved inserts and queries against
+// nanoflann's dynamic index. Shapes: uniform 3-D, Gaussian blobs, a 2-D grid with many
+// equal distances, uniform 8-D and input sorted along one axis. Every workload checks once
+// that both sides give the same answers (the values are insertion positions, so
+// velkpp's answers name the points). Names: BM_<Workload>_<impl>/<n>.
 #include <velkpp/dsa/KD_Tree.hpp>
 
 #include "KdCloud.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr size_t Queries = 10000;
-
-using Tree = velk::KD_Tree<std::vector<double>, double, double>;
-
 using kdbench::Cloud;
-using kdbench::Dim;
 using kdbench::Flann;
-using kdbench::randomCloud;
+using kdbench::FlannDynamic;
+using kdbench::makeCloud;
+using kdbench::Shape;
 
-const Cloud &points(size_t n) {
-    static std::map<size_t, Cloud> cache;
-    auto it = cache.find(n);
-    if (it == cache.end())
-        it = cache.emplace(n, randomCloud(n, static_cast<unsigned>(n))).first;
+typedef std::vector<double> Point;
+typedef velk::KD_Tree<Point, double, double> Tree;
+
+constexpr size_t Queries = 1000;      // query points per iteration
+constexpr size_t QueryPool = 100000;  // distinct query points, taken Queries at a time
+constexpr size_t Checked = 200;       // of them compared with nanoflann
+constexpr size_t BruteForced = 20;
+constexpr size_t Sizes[] = {10000, 100000, 1000000, 4000000};
+constexpr size_t Ks[] = {1, 10, 100};
+constexpr size_t RadiusCounts[] = {10, 100};  // neighbours a radius gives, about
+// nanoflann's leaf sizes: 10, and the others tried for its best.
+constexpr size_t Leaves[] = {5, 10, 20, 40};
+constexpr size_t Batches[] = {1, 10, 100, 1000};  // inserts per query, interleaved
+const std::vector<size_t> AllSizes(std::begin(Sizes), std::end(Sizes));
+const std::vector<size_t> StepCounts = {10000, 100000, 1000000};
+
+Point pointAt(const double *p, size_t d) { return Point(p, p + d); }
+
+template <size_t D>
+double dist2(const double *a, const double *b) {
+    double s = 0.0;
+    for (size_t c = 0; c < D; ++c)
+        s += velk::squ(a[c] - b[c]);
+    return s;
+}
+
+// Point i carries the value i, which is its insertion position.
+template <size_t D>
+void insertAll(Tree &kd, const Cloud<D> &cloud, size_t from, size_t to) {
+    Point v(D);
+    for (size_t i = from; i < to; ++i) {
+        std::copy_n(cloud.point(i), D, v.begin());
+        kd.insert(v, static_cast<double>(i));
+    }
+}
+
+// One shape at one size: the points, the query points, and the trees built over them.
+template <size_t D>
+struct Data {
+    Cloud<D> cloud, queries;
+    std::vector<Point> qs;
+    Tree kd{D};
+    std::map<size_t, std::unique_ptr<Flann<D>>> flann;  // by leaf size
+    double radius2[2] = {0, 0};                         // for RadiusCounts
+
+    Data(Shape s, size_t n) : cloud(makeCloud<D>(s, n, 0)), queries(makeCloud<D>(s, QueryPool, 7)) {
+        for (size_t i = 0; i < QueryPool; ++i)
+            qs.push_back(pointAt(queries.point(i), D));
+        insertAll(kd, cloud, 0, n);
+        kd.build();
+        for (size_t r = 0; r < 2; ++r)
+            radius2[r] = calibrate(RadiusCounts[r]);
+    }
+    const Flann<D> &index(size_t leaf) {
+        auto &slot = flann[leaf];
+        if (!slot)
+            slot = std::make_unique<Flann<D>>(static_cast<int>(D), cloud,
+                                              nanoflann::KDTreeSingleIndexAdaptorParams(leaf));
+        return *slot;
+    }
+    // The median over the query points of the squared distance to the m-th nearest.
+    double calibrate(size_t m) {
+        std::vector<size_t> idx(m);
+        std::vector<double> d2(m), last;
+        for (size_t i = 0; i < Queries; ++i) {
+            const size_t got = index(10).knnSearch(queries.point(i), m, idx.data(), d2.data());
+            last.push_back(d2[got - 1]);
+        }
+        std::nth_element(last.begin(), last.begin() + Queries / 2, last.end());
+        return last[Queries / 2];
+    }
+};
+
+template <size_t D>
+Data<D> &data(Shape s, size_t n) {
+    static std::map<std::pair<Shape, size_t>, std::unique_ptr<Data<D>>> cache;
+    auto &slot = cache[{s, n}];
+    if (!slot)
+        slot = std::make_unique<Data<D>>(s, n);
+    return *slot;
+}
+
+// Runs a check once per key; a failed one fails every benchmark that needs it.
+bool checked(benchmark::State &state, const std::string &key, const std::function<bool()> &f) {
+    static std::map<std::string, bool> done;
+    auto it = done.find(key);
+    if (it == done.end())
+        it = done.emplace(key, f()).first;
+    if (!it->second)
+        state.SkipWithError(("velkpp and nanoflann disagree: " + key).c_str());
     return it->second;
 }
 
-const std::vector<std::vector<double>> &queryPoints() {
-    static const std::vector<std::vector<double>> qs = [] {
-        const Cloud c = randomCloud(Queries, 7);
-        std::vector<std::vector<double>> out;
-        for (size_t i = 0; i < Queries; ++i)
-            out.emplace_back(c.xyz.begin() + static_cast<long>(i * Dim),
-                             c.xyz.begin() + static_cast<long>((i + 1) * Dim));
+std::string key(const char *what, Shape s, size_t n, size_t k) {
+    return std::string(what) + "/" + std::to_string(static_cast<int>(s)) + "/" + std::to_string(n) +
+           "/" + std::to_string(k);
+}
+
+// velkpp's k nearest of q, as point positions in the answer ordering, agree with nanoflann:
+// the same distances, equal distances by ascending position, and among the points at the
+// last distance the ones with the smallest positions (by brute force when asked).
+template <size_t D>
+bool agreeKnn(const Data<D> &d, const Flann<D> &flann, size_t qi, size_t k, bool brute) {
+    const double *q = d.queries.point(qi);
+    std::vector<size_t> idx(k);
+    std::vector<double> d2(k);
+    const size_t got = flann.knnSearch(q, k, idx.data(), d2.data());
+    const std::vector<double> values = d.kd.rangeQuery(d.qs[qi], static_cast<int>(k));
+    if (values.size() != got || d.kd.query(d.qs[qi], static_cast<int>(k)) != values.back())
+        return false;
+    for (size_t j = 0; j < got; ++j) {
+        const size_t i = static_cast<size_t>(values[j]);
+        if (dist2<D>(d.cloud.point(i), q) != d2[j] ||
+            (j > 0 && d2[j] == d2[j - 1] && values[j] <= values[j - 1]))
+            return false;
+    }
+    if (!brute)
+        return true;
+    size_t atLast = 0, inAnswer = 0;  // points at the last distance up to the answer's last
+    for (size_t j = 0; j < got; ++j)
+        inAnswer += d2[j] == d2[got - 1];
+    const size_t lastPos = static_cast<size_t>(values.back());
+    for (size_t i = 0; i <= lastPos; ++i)
+        atLast += dist2<D>(d.cloud.point(i), q) == d2[got - 1];
+    return atLast == inAnswer;
+}
+
+template <size_t D>
+bool checkKnn(Shape s, size_t n, size_t k) {
+    Data<D> &d = data<D>(s, n);
+    for (size_t qi = 0; qi < Checked; ++qi)
+        if (!agreeKnn<D>(d, d.index(10), qi, k, qi < BruteForced))
+            return false;
+    return true;
+}
+
+// The first query point of each iteration: the pool is walked Queries at a time, so that
+// the caches hold no more of the tree than a stream of distinct queries would leave there.
+class Window {
+public:
+    size_t next() {
+        const size_t f = from;
+        from = (from + Queries) % QueryPool;
+        return f;
+    }
+
+private:
+    size_t from = 0;
+};
+
+void perItem(benchmark::State &state, size_t items) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(items));
+}
+
+template <size_t D>
+void queryVelkpp(benchmark::State &state, Shape s, size_t k, bool range) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("knn", s, n, k), [=] { return checkKnn<D>(s, n, k); }))
+        return;
+    const Data<D> &d = data<D>(s, n);
+    const int kk = static_cast<int>(k);
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
+            if (range)
+                benchmark::DoNotOptimize(d.kd.rangeQuery(d.qs[i], kk).data());
+            else
+                benchmark::DoNotOptimize(d.kd.query(d.qs[i], kk));
+    perItem(state, Queries);
+}
+
+template <size_t D>
+void knnFlann(benchmark::State &state, Shape s, size_t k, size_t leaf) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("knn", s, n, k), [=] { return checkKnn<D>(s, n, k); }))
+        return;
+    Data<D> &d = data<D>(s, n);
+    const Flann<D> &flann = d.index(leaf);
+    std::vector<size_t> idx(k);
+    std::vector<double> d2(k);
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
+            benchmark::DoNotOptimize(flann.knnSearch(d.queries.point(i), k, idx.data(), d2.data()));
+            benchmark::DoNotOptimize(d2[k - 1]);
+        }
+    perItem(state, Queries);
+}
+
+// nearest() names the same points as rangeQuery(), with their distances.
+template <size_t D>
+bool checkNearest(Shape s, size_t n, size_t k) {
+    const Data<D> &d = data<D>(s, n);
+    const Tree &kd = d.kd;
+    for (size_t qi = 0; qi < Checked; ++qi) {
+        const auto got = kd.nearest(d.qs[qi], k);
+        const std::vector<double> values = kd.rangeQuery(d.qs[qi], static_cast<int>(k));
+        if (got.size() != values.size())
+            return false;
+        for (size_t j = 0; j < got.size(); ++j)
+            if (got[j].value != values[j] || got[j].index != static_cast<size_t>(values[j]) ||
+                got[j].dist2 != dist2<D>(d.cloud.point(got[j].index), d.queries.point(qi)))
+                return false;
+    }
+    return true;
+}
+
+template <size_t D>
+void nearestVelkpp(benchmark::State &state, Shape s, size_t k) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("knn", s, n, k), [=] { return checkKnn<D>(s, n, k); }) ||
+        !checked(state, key("nearest", s, n, k), [=] { return checkNearest<D>(s, n, k); }))
+        return;
+    const Data<D> &d = data<D>(s, n);
+    const Tree &kd = d.kd;
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
+            benchmark::DoNotOptimize(kd.nearest(d.qs[i], k).data());
+    perItem(state, Queries);
+}
+
+// within() gives nanoflann's sorted radius search, equal distances by position, plus the
+// points exactly at the radius, which nanoflann leaves out.
+template <size_t D>
+bool checkWithin(Shape s, size_t n, size_t r) {
+    Data<D> &d = data<D>(s, n);
+    const Tree &kd = d.kd;
+    std::vector<std::pair<size_t, double>> theirs;
+    for (size_t qi = 0; qi < Checked; ++qi) {
+        d.index(10).radiusSearch(d.queries.point(qi), d.radius2[r], theirs,
+                                 nanoflann::SearchParams(32, 0, true));
+        std::sort(theirs.begin(), theirs.end(), [](const auto &a, const auto &b) {
+            return a.second < b.second || (a.second == b.second && a.first < b.first);
+        });
+        const auto mine = kd.within(d.qs[qi], d.radius2[r]);
+        size_t inside = 0;
+        for (const auto &m : mine)
+            inside += m.dist2 < d.radius2[r];
+        if (inside != theirs.size())
+            return false;
+        for (size_t j = 0; j < mine.size(); ++j)
+            if (mine[j].value != static_cast<double>(mine[j].index) ||
+                mine[j].dist2 != dist2<D>(d.cloud.point(mine[j].index), d.queries.point(qi)) ||
+                (j < inside ? mine[j].index != theirs[j].first || mine[j].dist2 != theirs[j].second
+                            : mine[j].dist2 != d.radius2[r]))
+                return false;
+    }
+    return true;
+}
+
+template <size_t D>
+void withinVelkpp(benchmark::State &state, Shape s, size_t r) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("within", s, n, r), [=] { return checkWithin<D>(s, n, r); }))
+        return;
+    const Data<D> &d = data<D>(s, n);
+    const Tree &kd = d.kd;
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
+            benchmark::DoNotOptimize(kd.within(d.qs[i], d.radius2[r]).data());
+    perItem(state, Queries);
+}
+
+template <size_t D>
+void radiusFlann(benchmark::State &state, Shape s, size_t r, size_t leaf) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("within", s, n, r), [=] { return checkWithin<D>(s, n, r); }))
+        return;
+    Data<D> &d = data<D>(s, n);
+    const Flann<D> &flann = d.index(leaf);
+    std::vector<std::pair<size_t, double>> found;
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
+            flann.radiusSearch(d.queries.point(i), d.radius2[r], found,
+                               nanoflann::SearchParams(32, 0, true));
+            benchmark::DoNotOptimize(found.data());
+        }
+    perItem(state, Queries);
+}
+
+// A new tree: room for n, n inserts, the build; as a caller who knows n pays it.
+template <size_t D>
+void buildVelkpp(benchmark::State &state, Shape s) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("knn", s, n, 1), [=] { return checkKnn<D>(s, n, 1); }))
+        return;
+    const Cloud<D> &cloud = data<D>(s, n).cloud;
+    for (auto _ : state) {
+        Tree kd(D);
+        kd.reserve(n);
+        insertAll(kd, cloud, 0, n);
+        kd.build();
+        benchmark::DoNotOptimize(&kd);
+    }
+    perItem(state, n);
+}
+
+// nanoflann over its own copy of the points, as velkpp holds its own.
+template <size_t D>
+void buildFlann(benchmark::State &state, Shape s, size_t leaf) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("knn", s, n, 1), [=] { return checkKnn<D>(s, n, 1); }))
+        return;
+    const Cloud<D> &cloud = data<D>(s, n).cloud;
+    for (auto _ : state) {
+        const Cloud<D> copy = cloud;
+        Flann<D> flann(static_cast<int>(D), copy, nanoflann::KDTreeSingleIndexAdaptorParams(leaf));
+        benchmark::DoNotOptimize(&flann);
+    }
+    perItem(state, n);
+}
+
+// Interleaved use: n inserts, a nearest query after every batch of them. Query j is query
+// point j mod QueryPool. Each side calls seen(step, squared distance of the answer).
+template <size_t D>
+void stepsVelkpp(const Data<D> &d, size_t n, size_t batch,
+                 const std::function<void(size_t, double)> &seen) {
+    Tree kd(D);
+    for (size_t i = 0, j = 0; i < n; i += batch, ++j) {
+        insertAll(kd, d.cloud, i, std::min(n, i + batch));
+        const double v = kd.query(d.qs[j % QueryPool], 1);
+        if (seen)
+            seen(j,
+                 dist2<D>(d.cloud.point(static_cast<size_t>(v)), d.queries.point(j % QueryPool)));
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+template <size_t D>
+void stepsFlann(const Data<D> &d, size_t n, size_t batch,
+                const std::function<void(size_t, double)> &seen) {
+    Cloud<D> cloud;  // grows with the inserts, as the caller's own points
+    FlannDynamic<D> flann(static_cast<int>(D), cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10),
+                          n);
+    size_t idx;
+    double d2;
+    for (size_t i = 0, j = 0; i < n; i += batch, ++j) {
+        const size_t end = std::min(n, i + batch);
+        cloud.xyz.insert(cloud.xyz.end(), d.cloud.point(i), d.cloud.point(end));
+        flann.addPoints(i, end - 1);
+        nanoflann::KNNResultSet<double, size_t> result(1);
+        result.init(&idx, &d2);
+        flann.findNeighbors(result, d.queries.point(j % QueryPool), nanoflann::SearchParams());
+        if (seen)
+            seen(j, d2);
+        benchmark::DoNotOptimize(d2);
+    }
+}
+
+// Both sides find the same nearest distance after every batch (up to 20000 inserts).
+template <size_t D>
+bool checkSteps(Shape s, size_t n, size_t batch) {
+    const Data<D> &d = data<D>(s, n);
+    const size_t m = std::min<size_t>(n, 20000);
+    std::vector<double> mine, theirs;
+    stepsVelkpp<D>(d, m, batch, [&](size_t, double x) { mine.push_back(x); });
+    stepsFlann<D>(d, m, batch, [&](size_t, double x) { theirs.push_back(x); });
+    return mine == theirs;
+}
+
+template <size_t D>
+void stepsBench(benchmark::State &state, Shape s, size_t batch, bool velkpp) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("steps", s, n, batch), [=] { return checkSteps<D>(s, n, batch); }))
+        return;
+    const Data<D> &d = data<D>(s, n);
+    for (auto _ : state)
+        if (velkpp)
+            stepsVelkpp<D>(d, n, batch, nullptr);
+        else
+            stepsFlann<D>(d, n, batch, nullptr);
+    perItem(state, n);
+}
+
+// CPUs for the threaded batch (VELKPP_BENCH_THREAD_CPUS, a list such as "7-14"); the
+// caller's own otherwise. The workers inherit the calling thread's CPUs.
+bool threadCpus(cpu_set_t *set) {
+    const char *text = std::getenv("VELKPP_BENCH_THREAD_CPUS");
+    if (text == nullptr || *text == '\0')
+        return false;
+    CPU_ZERO(set);
+    for (const char *p = text; *p != '\0';) {
+        char *end = nullptr;
+        const long lo = std::strtol(p, &end, 10);
+        long hi = lo;
+        if (*end == '-')
+            hi = std::strtol(end + 1, &end, 10);
+        for (long c = lo; c <= hi; ++c)
+            CPU_SET(static_cast<size_t>(c), set);
+        p = *end == ',' ? end + 1 : end;
+        if (end == p && *p != '\0')
+            return false;
+    }
+    return true;
+}
+
+constexpr size_t BatchPoints = 1000000, BatchQueries = 100000, BatchK = 10;
+
+const std::vector<Point> &batchQueries() {
+    static const std::vector<Point> qs = [] {
+        const Cloud<3> c = makeCloud<3>(Shape::Uniform, BatchQueries, 9);
+        std::vector<Point> out;
+        for (size_t i = 0; i < BatchQueries; ++i)
+            out.push_back(pointAt(c.point(i), 3));
         return out;
     }();
     return qs;
 }
 
-// Point i carries the value i.
-void fill(Tree &kd, const Cloud &cloud) {
-    kd.clear();
-    std::vector<double> v(Dim);
-    const size_t n = cloud.kdtree_get_point_count();
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t c = 0; c < Dim; ++c)
-            v[c] = cloud.xyz[i * Dim + c];
-        kd.insert(v, static_cast<double>(i));
-    }
-}
-
-double dist2(const Cloud &cloud, size_t i, const std::vector<double> &q) {
-    double s = 0.0;
-    for (size_t c = 0; c < Dim; ++c)
-        s += velk::squ(cloud.xyz[i * Dim + c] - q[c]);
-    return s;
-}
-
-// Built trees per size, shared by the query benchmarks.
-struct Built {
-    Tree kd{Dim};
-    std::unique_ptr<Flann> flann;
-};
-
-Built &built(size_t n) {
-    static std::map<size_t, std::unique_ptr<Built>> cache;
-    auto &slot = cache[n];
-    if (!slot) {
-        slot = std::make_unique<Built>();
-        fill(slot->kd, points(n));
-        slot->kd.build();
-        slot->flann = std::make_unique<Flann>(static_cast<int>(Dim), points(n),
-                                              nanoflann::KDTreeSingleIndexAdaptorParams(10));
-    }
-    return *slot;
-}
-
-// Both sides agree on every query: velkpp's k-th value (a point index) lies exactly at
-// nanoflann's k-th distance, and it is the smallest index at that rank among ties.
-bool agree(size_t n, size_t k, const Tree &kd, const Flann &flann) {
-    const Cloud &cloud = points(n);
-    std::vector<size_t> idx(k);
-    std::vector<double> d2(k);
-    for (const std::vector<double> &q : queryPoints()) {
-        const size_t got = flann.knnSearch(q.data(), k, idx.data(), d2.data());
-        const double v = kd.query(q, static_cast<int>(k));
-        const size_t mine = static_cast<size_t>(v);
-        if (got != std::min(k, n) || dist2(cloud, mine, q) != d2[got - 1])
+// The batch gives one call's answer per point, in order.
+bool checkBatch(unsigned threads) {
+    const Tree &kd = data<3>(Shape::Uniform, BatchPoints).kd;
+    const std::vector<Point> some(batchQueries().begin(), batchQueries().begin() + 2000);
+    const auto all = kd.nearest(some, BatchK, threads);
+    for (size_t i = 0; i < some.size(); ++i) {
+        const auto one = kd.nearest(some[i], BatchK);
+        if (all[i].size() != one.size())
             return false;
-        if (mine != idx[got - 1])
-            for (size_t i = 0; i < n; ++i)
-                if (dist2(cloud, i, q) == d2[got - 1] && i < mine)
-                    return false;
+        for (size_t j = 0; j < one.size(); ++j)
+            if (all[i][j].index != one[j].index || all[i][j].dist2 != one[j].dist2)
+                return false;
     }
     return true;
 }
 
-bool checked(benchmark::State &state, size_t k) {
-    static std::map<std::pair<size_t, size_t>, bool> done;
-    const size_t n = static_cast<size_t>(state.range(0));
-    auto it = done.find({n, k});
-    if (it == done.end()) {
-        Built &b = built(n);
-        it = done.emplace(std::make_pair(n, k), agree(n, k, b.kd, *b.flann)).first;
-    }
-    if (!it->second)
-        state.SkipWithError("velkpp and nanoflann disagree");
-    return it->second;
-}
-
-void perQuery(benchmark::State &state) {
-    const double count = static_cast<double>(state.iterations()) * static_cast<double>(Queries);
-    state.SetItemsProcessed(static_cast<int64_t>(count));
-    state.counters["per_query"] =
-        benchmark::Counter(count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-void BM_KdBuild_velkpp(benchmark::State &state) {
-    const size_t n = static_cast<size_t>(state.range(0));
-    if (!checked(state, 1))
+void batchVelkpp(benchmark::State &state, unsigned threads) {
+    if (!checked(state, key("batch", Shape::Uniform, BatchPoints, threads),
+                 [=] { return checkBatch(threads); }))
         return;
-    Tree kd(Dim);
-    for (auto _ : state) {
-        state.PauseTiming();
-        fill(kd, points(n));  // the points are the tree's own copy, as the peer's are the cloud
-        state.ResumeTiming();
-        kd.build();
-        benchmark::ClobberMemory();
-    }
-}
-
-void BM_KdBuild_nanoflann(benchmark::State &state) {
-    const size_t n = static_cast<size_t>(state.range(0));
-    if (!checked(state, 1))
-        return;
-    for (auto _ : state) {
-        Flann flann(static_cast<int>(Dim), points(n),
-                    nanoflann::KDTreeSingleIndexAdaptorParams(10));
-        benchmark::DoNotOptimize(&flann);
-        benchmark::ClobberMemory();
-    }
-}
-
-void queryVelkpp(benchmark::State &state, int k) {
-    const size_t n = static_cast<size_t>(state.range(0));
-    if (!checked(state, static_cast<size_t>(k)))
-        return;
-    const Tree &kd = built(n).kd;
-    const auto &qs = queryPoints();
+    const Tree &kd = data<3>(Shape::Uniform, BatchPoints).kd;
+    const std::vector<Point> &qs = batchQueries();
+    cpu_set_t own, wide;
+    const bool widen = threadCpus(&wide) && sched_getaffinity(0, sizeof own, &own) == 0 &&
+                       sched_setaffinity(0, sizeof wide, &wide) == 0;
     for (auto _ : state)
-        for (const std::vector<double> &q : qs)
-            benchmark::DoNotOptimize(kd.query(q, k));
-    perQuery(state);
+        benchmark::DoNotOptimize(kd.nearest(qs, BatchK, threads).data());
+    if (widen)
+        sched_setaffinity(0, sizeof own, &own);
+    perItem(state, BatchQueries);
 }
 
-void queryFlann(benchmark::State &state, size_t k) {
-    const size_t n = static_cast<size_t>(state.range(0));
-    if (!checked(state, k))
+// Registration: one loop over the shapes, sizes and implementations.
+template <typename F>
+benchmark::internal::Benchmark *add(const std::string &name, F &&f,
+                                    const std::vector<size_t> &sizes = AllSizes) {
+    auto *b = benchmark::RegisterBenchmark(("BM_" + name).c_str(), std::forward<F>(f));
+    for (size_t n : sizes)
+        b->Arg(static_cast<int64_t>(n));
+    return b->Unit(benchmark::kMillisecond);
+}
+
+template <size_t D>
+void registerShape(const std::string &name, Shape s, bool nearestToo) {
+    using benchmark::State;
+    const std::string kd = "Kd" + name;
+    add(kd + "Build_velkpp", [=](State &st) { buildVelkpp<D>(st, s); });
+    add(kd + "Build_nanoflann_leaf10", [=](State &st) { buildFlann<D>(st, s, 10); });
+    for (size_t k : Ks) {
+        const std::string w = kd + "K" + std::to_string(k);
+        add(w + "_velkpp_query", [=](State &st) { queryVelkpp<D>(st, s, k, false); });
+        add(w + "_velkpp_range", [=](State &st) { queryVelkpp<D>(st, s, k, true); });
+        if (nearestToo)
+            add(w + "_velkpp_nearest", [=](State &st) { nearestVelkpp<D>(st, s, k); });
+        for (size_t leaf : Leaves)
+            add(w + "_nanoflann_leaf" + std::to_string(leaf),
+                [=](State &st) { knnFlann<D>(st, s, k, leaf); });
+    }
+    if (!nearestToo)
         return;
-    const Flann &flann = *built(n).flann;
-    const auto &qs = queryPoints();
-    std::vector<size_t> idx(k);
-    std::vector<double> d2(k);
-    for (auto _ : state)
-        for (const std::vector<double> &q : qs) {
-            benchmark::DoNotOptimize(flann.knnSearch(q.data(), k, idx.data(), d2.data()));
-            benchmark::DoNotOptimize(d2[k - 1]);
-        }
-    perQuery(state);
+    for (size_t r = 0; r < 2; ++r) {
+        const std::string w = kd + "WithinR" + std::to_string(RadiusCounts[r]);
+        add(w + "_velkpp", [=](State &st) { withinVelkpp<D>(st, s, r); });
+        for (size_t leaf : Leaves)
+            add(w + "_nanoflann_leaf" + std::to_string(leaf),
+                [=](State &st) { radiusFlann<D>(st, s, r, leaf); });
+    }
+    for (size_t batch : Batches) {
+        if (batch > 1 && s != Shape::Uniform)
+            continue;
+        const std::string w = kd + "StepsB" + std::to_string(batch);
+        add(
+            w + "_velkpp", [=](State &st) { stepsBench<D>(st, s, batch, true); }, StepCounts);
+        add(
+            w + "_nanoflann_dynamic", [=](State &st) { stepsBench<D>(st, s, batch, false); },
+            StepCounts);
+    }
 }
 
-void BM_KdQuery1_velkpp(benchmark::State &state) { queryVelkpp(state, 1); }
-void BM_KdQuery1_nanoflann(benchmark::State &state) { queryFlann(state, 1); }
-void BM_KdQuery10_velkpp(benchmark::State &state) { queryVelkpp(state, 10); }
-void BM_KdQuery10_nanoflann(benchmark::State &state) { queryFlann(state, 10); }
+void registerAll() {
+    registerShape<3>("Uniform3", Shape::Uniform, true);
+    registerShape<3>("Blobs3", Shape::Blobs, true);
+    registerShape<2>("Grid2", Shape::Grid, false);
+    registerShape<8>("Uniform8", Shape::Uniform, false);
+    registerShape<3>("Sorted3", Shape::Sorted, false);
+    for (unsigned t : {1u, 2u, 4u, 8u})
+        add("KdBatch_velkpp_T" + std::to_string(t),
+            [=](benchmark::State &st) { batchVelkpp(st, t); }, {BatchPoints})
+            ->UseRealTime();  // the caller's thread waits for the workers
+}
 
 }  // namespace
 
-BENCHMARK(BM_KdBuild_velkpp)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdBuild_nanoflann)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdQuery1_velkpp)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdQuery1_nanoflann)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdQuery10_velkpp)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KdQuery10_nanoflann)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+// The run stays within minutes: each repetition runs for at least 0.05 s unless the
+// command line says otherwise.
+int main(int argc, char **argv) {
+    registerAll();
+    static char minTime[] = "--benchmark_min_time=0.05";
+    std::vector<char *> args(argv, argv + argc);
+    args.insert(args.begin() + 1, minTime);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

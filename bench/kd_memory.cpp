@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Peak resident memory of a k-d tree over 1e6 uniform random 3-D points, for velkpp and
-// for nanoflann (leaf size 10), each measured in a child process of its own; prints a
-// markdown table.
+// Peak resident memory of a k-d tree over 1e6 uniform random 3-D points, for velkpp (with
+// and without reserve) and for nanoflann (leaf size 10), each measured in a child process of
+// its own, beyond the caller's points and beyond the structure's own copy of points and
+// values; prints a markdown table (bench/kd_scipy.py memory adds scipy's row).
 #include <velkpp/dsa/KD_Tree.hpp>
 
 #include "KdCloud.h"
@@ -19,18 +20,23 @@ namespace {
 
 constexpr size_t N = 1000000;
 
-using kdbench::Cloud;
-using kdbench::Dim;
-using kdbench::Flann;
-using kdbench::randomCloud;
+constexpr size_t Dim = 3;
+typedef kdbench::Cloud<Dim> Cloud;
+typedef kdbench::Flann<Dim> Flann;
+typedef velk::KD_Tree<std::vector<double>, double, double> Tree;
+
+Cloud randomCloud(size_t n, unsigned seed) { return kdbench::randomCloud<Dim>(n, seed); }
 
 volatile double sink;
 
 void pointsOnly() { sink = randomCloud(N, 1).xyz[0]; }
 
+template <bool Reserve>
 void velkppTree() {
     const Cloud cloud = randomCloud(N, 1);
-    velk::KD_Tree<std::vector<double>, double, double> kd(Dim);
+    Tree kd(Dim);
+    if (Reserve)
+        kd.reserve(N);
     std::vector<double> v(Dim);
     for (size_t i = 0; i < N; ++i) {
         for (size_t c = 0; c < Dim; ++c)
@@ -98,20 +104,28 @@ int main() {
     struct Row {
         const char *name;
         void (*f)();
+        double copy;  // bytes per point of the structure's own copy of points and values
     };
+    const double velkppCopy = (Dim + 1) * sizeof(double);
     const Row rows[] = {
-        {"velkpp (points plus built tree)", velkppTree},
-        {"nanoflann, leaf size 10 (points plus index)", nanoflannTree},
-        {"plain layout: one node per point with its own key, plus index orders", plainLayout},
+        {"velkpp, inserts then build (points plus tree)", velkppTree<false>, velkppCopy},
+        {"velkpp, reserve(n), inserts then build", velkppTree<true>, velkppCopy},
+        {"nanoflann, leaf size 10 (points plus index)", nanoflannTree, 0.0},
+        {"plain layout: one node per point with its own key, plus index orders", plainLayout,
+         velkppCopy},
     };
-    std::printf("Peak RSS, 1e6 uniform random 3-D points (the points alone: %.1f MiB)\n\n",
-                base / 1048576.0);
-    std::printf("| structure | peak RSS (MiB) | bytes per point beyond the points |\n");
-    std::printf("|---|---:|---:|\n");
+    std::printf("Peak RSS, 1e6 uniform random 3-D points (the points alone: %.1f MiB). velkpp\n"
+                "keeps its own copy of the coordinates and values (%.0f bytes per point), the\n"
+                "others read the caller's points.\n\n",
+                base / 1048576.0, velkppCopy);
+    std::printf("| structure | peak RSS (MiB) | bytes per point beyond the caller's points | "
+                "bytes per point beyond those and the structure's own copy |\n");
+    std::printf("|---|---:|---:|---:|\n");
     for (const Row &r : rows) {
         const double p = peak(r.f);
-        std::printf("| %s | %.1f | %.1f |\n", r.name, p / 1048576.0,
-                    (p - base) / static_cast<double>(N));
+        const double beyond = (p - base) / static_cast<double>(N);
+        std::printf("| %s | %.1f | %.1f | %.1f |\n", r.name, p / 1048576.0, beyond,
+                    beyond - r.copy);
     }
     return 0;
 }
