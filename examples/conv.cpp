@@ -5,6 +5,7 @@
 //   conv --input FILE [--mode=MODE]        the same; any unique prefix (--in, --mo) too
 //   anything wrong                         the message and the summary line on standard
 //                                          error, exit 2
+//   a failed write to standard output      a message on standard error, exit 1
 #include <velkpp/Usage.hpp>
 
 #include <cstdio>
@@ -27,6 +28,14 @@ bool describe(velk::Usage &usage) {
            usage.addOptionValueAccept('m', "exact", "slow, exact pass");
 }
 
+// Everything written has reached standard output: STATUS, or 1 with a message if not.
+int finish(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    std::perror("conv: cannot write to standard output");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -41,7 +50,7 @@ int main(int argc, char **argv) {
     // What was read before an error stays: -h still works when -i is missing.
     if (usage.hasOptionSetup('h')) {
         std::fputs(usage.getUsage().c_str(), stdout);
-        return 0;
+        return finish(0);
     }
     if (!ok) {
         std::fprintf(stderr, "%s\n    %s\n", error.c_str(), usage.getSummary().c_str());
@@ -53,5 +62,5 @@ int main(int argc, char **argv) {
                 usage.hasOptionSetup('m') ? "" : " (default)");
     for (size_t i = 0; i < usage.getProcArgsCount(); ++i)
         std::printf("operand %zu: %s\n", i + 1, usage.getProcArg(i).c_str());
-    return 0;
+    return finish(0);
 }

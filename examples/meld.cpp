@@ -80,13 +80,9 @@ bool flushed() {
     return false;
 }
 
-// The message and the summary line (the second line of the usage text) on standard
-// error, for a bad command line.
+// The message and the summary line on standard error, for a bad command line.
 int refuse(const velk::Usage &usage, const std::string &message) {
-    const std::string text = usage.getUsage();
-    const size_t from = text.find('\n') + 1;
-    const std::string summary = text.substr(from, text.find('\n', from) - from);
-    std::fprintf(stderr, "%s\n%s\n", message.c_str(), summary.c_str());
+    std::fprintf(stderr, "%s\n    %s\n", message.c_str(), usage.getSummary().c_str());
     return 2;
 }
 
