@@ -296,7 +296,7 @@ TEST(KD_TreeTest, ClearAndReset) {
     EXPECT_EQ(kd.getDimension(), 1u);
     EXPECT_THROW(kd.query({0}, 1), std::out_of_range);
     kd.reserve(100);
-    EXPECT_THROW(kd.reserve(std::numeric_limits<size_t>::max() / 2), std::length_error);
+    EXPECT_THROW(kd.reserve((std::numeric_limits<size_t>::max)() / 2), std::length_error);
     kd.insert({2}, 5);
     kd.insert({-1, 100}, 6);  // only the first coordinate counts
     EXPECT_EQ(kd.query({0}, 1), 6);
@@ -465,7 +465,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
             if (kind == 0)
                 return std::uniform_real_distribution<double>(-10, 10)(rng);
             if (kind == 4) {
-                const double big = std::numeric_limits<double>::max();
+                const double big = (std::numeric_limits<double>::max)();
                 const double extremes[] = {inf,  -inf,     0.0,      -0.0,     5e-324, -5e-324,
                                            big,  -big,     1.3e154,  -1.3e154, 1e154,  1.0,
                                            -1.0, 2.0e-308, 1.5e-154, 7.0};
@@ -510,7 +510,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
                          << "round " << round << " dim " << dim << " n " << want.size());
             for (int k : ks) {
                 SCOPED_TRACE(k);
-                const size_t m = std::min(want.size(), static_cast<size_t>(k));
+                const size_t m = (std::min)(want.size(), static_cast<size_t>(k));
                 std::vector<double> values;
                 for (size_t i = 0; i < m; ++i)
                     values.push_back(want[i].value);
@@ -538,7 +538,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
         const auto batch = kd.nearest(queries, k, static_cast<unsigned>(pick(4)));
         ASSERT_EQ(batch.size(), queries.size());
         for (size_t i = 0; i < queries.size(); ++i)
-            expectSame(batch[i], wants[i], std::min(k, brute.points.size()));
+            expectSame(batch[i], wants[i], (std::min)(k, brute.points.size()));
     }
 }
 
@@ -592,7 +592,7 @@ TEST(KD_TreeTest, InterleavedInsertsAndQueries) {
             const size_t k = 1 + pick(op < 50 ? 3 : want.size() + 2);
             SCOPED_TRACE(testing::Message() << "round " << round << " step " << step << " n "
                                             << want.size() << " k " << k);
-            expectSame(kd.nearest(q, k), want, std::min(k, want.size()));
+            expectSame(kd.nearest(q, k), want, (std::min)(k, want.size()));
             const double radius2 = want[pick(want.size())].dist2;
             size_t inside = 0;
             while (inside < want.size() && want[inside].dist2 <= radius2)
