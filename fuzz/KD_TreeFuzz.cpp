@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const Tree &ctree = tree;
         const std::vector<double> got = ctree.rangeQuery(q, k);
         const double one = ctree.query(q, k);
-        const size_t count = std::min(points.size(), static_cast<size_t>(k));
+        const size_t count = (std::min)(points.size(), static_cast<size_t>(k));
         FUZZ_CHECK(got.size() == count, "rangeQuery size " + std::to_string(got.size()));
         FUZZ_CHECK(one == got.back(), "query() is not rangeQuery().back()");
         for (size_t i = 0; i < count; ++i)
@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const size_t k = 1 + (op >> 4);
             const auto answers = tree.nearest(batch, k, 1);
             for (size_t i = 0; i < batch.size(); ++i)
-                FUZZ_CHECK(answers[i].size() == std::min(k, points.size()) &&
+                FUZZ_CHECK(answers[i].size() == (std::min)(k, points.size()) &&
                                same(answers[i], bruteForce(points, batch[i], dim)),
                            "batch answer " + std::to_string(i));
             break;
