@@ -2,7 +2,8 @@
 // fuzz/KD_TreeFuzz.cpp - fuzzed points (a small integer grid for ties, raw doubles, or
 // extremes: infinities, signed zeros, denormals, DBL_MAX and squares that overflow),
 // inserts between queries, dimensions 1 to 5 and k from below 1 to past n, against brute
-// force: every answer list must equal the sorted list of all points. Short keys, NaNs, a
+// force: every answer list (values; indices and distances from nearest, within and
+// batches) must equal the sorted list of all points. Short keys, NaNs, a
 // bad k and a dimension of 0 must throw the named errors and leave the tree as it was.
 #include "FuzzInput.h"
 
@@ -14,6 +15,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,21 +29,32 @@ struct Point {
     double value;
 };
 
+// One answer: squared distance, value, insertion index.
+typedef std::tuple<double, double, size_t> Ranked;
+
 // The answer ordering written out: squared distance summed in ascending coordinate
-// order, a NaN sum (inf - inf) counted as +inf, then value (never NaN: insert refuses it).
-void bruteForce(const std::vector<Point> &points, const Keys &q, size_t dim,
-                std::vector<double> &out) {
-    std::vector<std::pair<double, double>> all;
-    for (const Point &p : points) {
+// order, a NaN sum (inf - inf) counted as +inf, then value (never NaN: insert refuses
+// it), then index, the position in points.
+std::vector<Ranked> bruteForce(const std::vector<Point> &points, const Keys &q, size_t dim) {
+    std::vector<Ranked> all;
+    for (size_t i = 0; i < points.size(); ++i) {
         double d = 0;
         for (size_t c = 0; c < dim; ++c)
-            d += velk::squ(p.key[c] - q[c]);
-        all.emplace_back(std::isnan(d) ? std::numeric_limits<double>::infinity() : d, p.value);
+            d += velk::squ(points[i].key[c] - q[c]);
+        all.emplace_back(std::isnan(d) ? std::numeric_limits<double>::infinity() : d,
+                         points[i].value, i);
     }
     std::sort(all.begin(), all.end());
-    out.clear();
-    for (const auto &a : all)
-        out.push_back(a.second);
+    return all;
+}
+
+// Whether the neighbours are the first of the ranked answers, to the bit.
+bool same(const std::vector<Tree::Neighbor> &got, const std::vector<Ranked> &want) {
+    for (size_t i = 0; i < got.size(); ++i)
+        if (i >= want.size() || got[i].dist2 != std::get<0>(want[i]) ||
+            got[i].value != std::get<1>(want[i]) || got[i].index != std::get<2>(want[i]))
+            return false;
+    return true;
 }
 
 // Values where distances overflow, vanish or come out inf - inf.
@@ -111,22 +124,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return k;
     };
     auto checkQuery = [&](const Keys &q, int k) {
-        std::vector<double> want;
-        bruteForce(points, q, dim, want);
+        const std::vector<Ranked> want = bruteForce(points, q, dim);
         const Tree &ctree = tree;
         const std::vector<double> got = ctree.rangeQuery(q, k);
         const double one = ctree.query(q, k);
-        const size_t count = std::min(points.size(), static_cast<size_t>(k));
+        const size_t count = (std::min)(points.size(), static_cast<size_t>(k));
         FUZZ_CHECK(got.size() == count, "rangeQuery size " + std::to_string(got.size()));
-        FUZZ_CHECK(one == got.back() || (std::isnan(one) && std::isnan(got.back())),
-                   "query() is not rangeQuery().back()");
-        want.resize(count);
+        FUZZ_CHECK(one == got.back(), "query() is not rangeQuery().back()");
         for (size_t i = 0; i < count; ++i)
-            FUZZ_CHECK(got[i] == want[i] || (std::isnan(got[i]) && std::isnan(want[i])),
+            FUZZ_CHECK(got[i] == std::get<1>(want[i]),
                        "answer " + std::to_string(i) + " of " + std::to_string(count) + " at " +
                            show(q) + " in dimension " + std::to_string(dim) + ": got " +
-                           std::to_string(got[i]) + ", want " + std::to_string(want[i]) + " over " +
+                           std::to_string(got[i]) + ", want " +
+                           std::to_string(std::get<1>(want[i])) + " over " +
                            std::to_string(points.size()) + " points");
+        const std::vector<Tree::Neighbor> near = ctree.nearest(q, static_cast<size_t>(k));
+        FUZZ_CHECK(near.size() == count && same(near, want), "nearest() at " + show(q));
+        // Within the k-th distance: the k answers and every tie with the last.
+        const double radius2 = std::get<0>(want[count - 1]);
+        size_t inside = count;
+        while (inside < want.size() && std::get<0>(want[inside]) <= radius2)
+            ++inside;
+        const std::vector<Tree::Neighbor> around = ctree.within(q, radius2);
+        FUZZ_CHECK(around.size() == inside && same(around, want), "within() at " + show(q));
     };
 
     // A tree of dimension 0 refuses everything until reset.
@@ -213,10 +233,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 }
             }
             break;
-        case 9:  // a query at every stored point, k past n
-            for (size_t i = 0; i < points.size() && i < 8; ++i)
+        case 9: {  // a query at every stored point, k past n; a batch of them, as single calls
+            std::vector<Keys> batch;
+            for (size_t i = 0; i < points.size() && i < 8; ++i) {
                 checkQuery(points[i].key, static_cast<int>(points.size()) + 1);
+                batch.push_back(points[i].key);
+            }
+            const size_t k = 1 + (op >> 4);
+            const auto answers = tree.nearest(batch, k, 1);
+            for (size_t i = 0; i < batch.size(); ++i)
+                FUZZ_CHECK(answers[i].size() == (std::min)(k, points.size()) &&
+                               same(answers[i], bruteForce(points, batch[i], dim)),
+                           "batch answer " + std::to_string(i));
             break;
+        }
         }
     }
     if (!points.empty())

@@ -265,6 +265,7 @@ TEST(KD_TreeTest, MovesLeaveAnEmptyTree) {
     Tree a = cube();
     Tree b(std::move(a));
     EXPECT_EQ(b.query({0.1, 1.9, 0.1}, 1), 0.2);
+    // NOLINTNEXTLINE(bugprone-use-after-move): a moved-from tree is empty
     EXPECT_THROW(a.query({0, 0, 0}, 1), std::out_of_range);
     a.insert({1, 1, 1}, 4);  // still dimension 3
     EXPECT_EQ(a.rangeQuery({0, 0, 0}, 9), (std::vector<double>{4}));
@@ -272,16 +273,25 @@ TEST(KD_TreeTest, MovesLeaveAnEmptyTree) {
     Tree c(1);
     c = std::move(b);
     EXPECT_EQ(c.query({0.1, 1.9, 0.1}, 1), 0.2);
+    // NOLINTNEXTLINE(bugprone-use-after-move): a moved-from tree is empty
     EXPECT_THROW(b.query({0, 0, 0}, 1), std::out_of_range);
     b.insert({1, 1, 1}, 5);
     EXPECT_EQ(b.query({0, 0, 0}, 1), 5);
 
-    Tree pending(2);  // moved before any build: the target builds
-    pending.insert({1, 1}, 7);
+    // Moved with a folded tree and pending points: the target holds them all, and the
+    // source starts again from index 0.
+    Tree pending(2);
+    for (int i = 0; i < 40; ++i)
+        pending.insert({static_cast<double>(i), 0}, i);
+    EXPECT_EQ(pending.query({0, 0}, 1), 0);  // folds the 40
+    pending.insert({0.5, 0}, 40);
     const Tree d = std::move(pending);
-    EXPECT_EQ(d.query({0, 0}, 1), 7);
-    pending.build();
-    EXPECT_THROW(pending.query({0, 0}, 1), std::out_of_range);
+    EXPECT_EQ(d.nearest(Point{0.4, 0}, 2)[0].index, 40u);
+    EXPECT_EQ(d.size(), 41u);
+    EXPECT_EQ(pending.size(), 0u);  // NOLINT(bugprone-use-after-move): moved-from is empty
+    for (int i = 0; i < 40; ++i)
+        pending.insert({static_cast<double>(-i), 0}, i);
+    EXPECT_EQ(pending.nearest(Point{-39, 0}, 1)[0].index, 39u);
 }
 
 TEST(KD_TreeTest, ClearAndReset) {
@@ -296,7 +306,7 @@ TEST(KD_TreeTest, ClearAndReset) {
     EXPECT_EQ(kd.getDimension(), 1u);
     EXPECT_THROW(kd.query({0}, 1), std::out_of_range);
     kd.reserve(100);
-    EXPECT_THROW(kd.reserve(std::numeric_limits<size_t>::max() / 2), std::length_error);
+    EXPECT_THROW(kd.reserve((std::numeric_limits<size_t>::max)() / 2), std::length_error);
     kd.insert({2}, 5);
     kd.insert({-1, 100}, 6);  // only the first coordinate counts
     EXPECT_EQ(kd.query({0}, 1), 6);
@@ -376,9 +386,9 @@ TEST(KD_TreeTest, ThreadsShareABuiltTree) {
     for (int i = 0; i < 5000; ++i)
         kd.insert(randomPoint(), static_cast<double>(i % 97));
     kd.build();
-    std::vector<Point> queries;
-    for (int i = 0; i < 100; ++i)
-        queries.push_back(randomPoint());
+    std::vector<Point> queries(100);
+    for (Point &q : queries)
+        q = randomPoint();
     const Tree &tree = kd;
     auto same = [](const std::vector<Tree::Neighbor> &a, const std::vector<Tree::Neighbor> &b) {
         if (a.size() != b.size())
@@ -465,7 +475,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
             if (kind == 0)
                 return std::uniform_real_distribution<double>(-10, 10)(rng);
             if (kind == 4) {
-                const double big = std::numeric_limits<double>::max();
+                const double big = (std::numeric_limits<double>::max)();
                 const double extremes[] = {inf,  -inf,     0.0,      -0.0,     5e-324, -5e-324,
                                            big,  -big,     1.3e154,  -1.3e154, 1e154,  1.0,
                                            -1.0, 2.0e-308, 1.5e-154, 7.0};
@@ -510,7 +520,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
                          << "round " << round << " dim " << dim << " n " << want.size());
             for (int k : ks) {
                 SCOPED_TRACE(k);
-                const size_t m = std::min(want.size(), static_cast<size_t>(k));
+                const size_t m = (std::min)(want.size(), static_cast<size_t>(k));
                 std::vector<double> values;
                 for (size_t i = 0; i < m; ++i)
                     values.push_back(want[i].value);
@@ -538,7 +548,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
         const auto batch = kd.nearest(queries, k, static_cast<unsigned>(pick(4)));
         ASSERT_EQ(batch.size(), queries.size());
         for (size_t i = 0; i < queries.size(); ++i)
-            expectSame(batch[i], wants[i], std::min(k, brute.points.size()));
+            expectSame(batch[i], wants[i], (std::min)(k, brute.points.size()));
     }
 }
 
@@ -592,7 +602,7 @@ TEST(KD_TreeTest, InterleavedInsertsAndQueries) {
             const size_t k = 1 + pick(op < 50 ? 3 : want.size() + 2);
             SCOPED_TRACE(testing::Message() << "round " << round << " step " << step << " n "
                                             << want.size() << " k " << k);
-            expectSame(kd.nearest(q, k), want, std::min(k, want.size()));
+            expectSame(kd.nearest(q, k), want, (std::min)(k, want.size()));
             const double radius2 = want[pick(want.size())].dist2;
             size_t inside = 0;
             while (inside < want.size() && want[inside].dist2 <= radius2)

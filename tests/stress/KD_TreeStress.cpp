@@ -83,4 +83,35 @@ TEST(KD_TreeStress, MillionRandomPointsWithInsertsBetweenQueries) {
     EXPECT_EQ(points.size(), kCount);
 }
 
+// One insert before every query, as a growing random tree or online clustering does:
+// each query folds its tail into trees of doubling sizes, and must agree with brute force
+// over every point so far (distance, then value, then index), ties included.
+TEST(KD_TreeStress, InsertBeforeEveryQuery) {
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int> grid(0, 40);  // coarse: many ties and duplicates
+    Tree kd(3);
+    std::vector<Point> points;
+    for (size_t step = 0; step < 30000; ++step) {
+        points.push_back(Point{double(grid(rng)), double(grid(rng)), double(grid(rng))});
+        kd.insert(points.back(), double(step % 1000));
+        const Point q{grid(rng) + 0.5, double(grid(rng)), grid(rng) + 0.25};
+        size_t best = 0;
+        double bestD2 = 0.0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            double d2 = 0.0;
+            for (size_t c = 0; c < 3; ++c)
+                d2 += velk::squ(points[i][c] - q[c]);
+            const bool better =
+                i == 0 || d2 < bestD2 || (d2 == bestD2 && double(i % 1000) < double(best % 1000));
+            if (better) {
+                best = i;
+                bestD2 = d2;
+            }
+        }
+        const auto got = kd.nearest(q, 1);
+        ASSERT_EQ(got[0].index, best) << step;
+        ASSERT_EQ(got[0].dist2, bestD2) << step;
+    }
+}
+
 }  // namespace

@@ -13,24 +13,26 @@
 namespace velk {
 
 /// Points of a fixed dimension, each with a payload value, and k-nearest queries.
-/// Inserts only append. A query scans up to TailMax - 1 points inserted since the last
-/// rebuild directly; past that it folds them into search trees of doubling sizes,
-/// rebuilding only the small ones, so alternating inserts and queries costs O(log^2 n)
-/// amortised per step. build() leaves one balanced tree over all points. Answers are ordered by
-/// squared distance, the sum over the coordinates c = 0 .. dimension-1, in ascending c, of
-/// squ(key[c] - point[c]) as double, equal distances by value (the smaller value first), and equal
-/// values by index, the point's insertion position: every answer is fixed. A floating Key is
-/// subtracted and squared in its own type; an integral Key is converted to double first,
-/// so no difference overflows. A squared distance that comes out NaN (a coordinate and
-/// the point both +inf, or both -inf) counts as +inf. Squared distances overflow to +inf
-/// for points more than about 1.3e154 apart; such points then tie and go by value.
+/// Inserts only append; the points inserted since the last rebuild are pending. A query
+/// scans up to 31 pending points directly; from 32 on it first folds them into search
+/// trees of doubling sizes, rebuilding only the small ones, so alternating inserts and
+/// queries costs O(log^2 n) amortised per step. build() leaves one balanced tree over
+/// all points.
+/// Answers are ordered by squared distance, the sum over the coordinates c = 0 ..
+/// dimension-1, in ascending c, of squ(key[c] - point[c]) as double; equal distances by
+/// value (the smaller value first), equal values by index, the point's insertion
+/// position: every answer is fixed. A floating Key is subtracted and squared in its own
+/// type; an integral Key is converted to double first, so no difference overflows. A
+/// squared distance that comes out NaN (a coordinate and the point both +inf, or both
+/// -inf) counts as +inf. Squared distances overflow to +inf for points more than about
+/// 1.3e154 apart; such points then tie and go by value.
 /// Keys: a sequence of Key read by position, with size(). Key: compared with <,
 /// subtracted, squared with squ and converted to double. Value: copied and compared
 /// with <.
-/// Threads: the queries (query, rangeQuery, nearest, within) are const but perform a
-/// pending rebuild. On a tree without pending inserts (after build(), or after a query
-/// that followed the last insert) they write nothing, so any number of threads may
-/// query it at once; anything that changes the tree needs the tree to itself.
+/// Threads: the queries (query, rangeQuery, nearest, within) are const, but one that
+/// folds writes the tree. After build(), or after a query that followed the last insert,
+/// none folds until the next insert, so any number of threads may query the tree at
+/// once; anything that changes it needs the tree to itself.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
     /// A node of a search tree, in preorder: an inner node's left child is the next
@@ -116,7 +118,8 @@ public:
     /// build() or query starts again.
     inline void build();
     /// The value of the k-th nearest point to point in the answer ordering, or of the
-    /// last one when k exceeds the number of points. Runs a pending build() first.
+    /// last one when k exceeds the number of points. Folds pending points in first (see
+    /// above).
     /// Throws: std::logic_error on a tree of dimension 0; std::out_of_range when the
     /// tree holds no point; std::invalid_argument when k < 1 or point is shorter than
     /// the dimension or holds a NaN. The tree is unchanged then.
@@ -126,17 +129,17 @@ public:
     /// Throws: as query().
     inline Values rangeQuery(const Keys &point, int k) const;
     /// The min(k, n) nearest points with their indices and squared distances, best
-    /// first: their values are rangeQuery(point, k). Runs a pending build() first.
+    /// first: their values are rangeQuery(point, k). Folds pending points in as query().
     /// Throws: as query(); k = 0 is the k < 1 case.
     inline std::vector<Neighbor> nearest(const Keys &point, size_t k) const;
     /// Every point with squared distance at most radius2, best first; none on a tree
-    /// without points. Runs a pending build() first.
+    /// without points. Folds pending points in as query().
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
     inline std::vector<Neighbor> within(const Keys &point, double radius2) const;
     /// nearest(points[i], k) for every i, in order, on threads threads (0: as many as
-    /// the hardware runs at once; 1: on the caller's thread). A pending build() runs
-    /// once, first.
+    /// the hardware runs at once; 1: on the caller's thread). Pending points are folded
+    /// in once, first, as by query().
     /// Throws: as nearest(), before any work; a bad point is named by its position.
     /// Errors while answering (std::bad_alloc) reach the caller after every thread ends.
     inline std::vector<std::vector<Neighbor>> nearest(const std::vector<Keys> &points, size_t k,
@@ -144,7 +147,7 @@ public:
     /// The number of points stored.
     inline size_t size() const;
     inline size_t getDimension() const;
-    /// Room for n points, so that the next n inserts do not reallocate.
+    /// Room for n points in all, so that inserts up to that many do not reallocate.
     /// Throws: std::length_error when n points cannot be held; std::bad_alloc.
     inline void reserve(size_t n);
     /// Removes every point; the dimension stays.
