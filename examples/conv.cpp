@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // conv: a command line described, parsed and checked with velk::Usage.
-//   conv -h                 the usage text on standard output, exit 0
-//   conv -i FILE [-m MODE]  what was parsed on standard output, exit 0
-//   anything wrong          the message and the summary line on standard error, exit 2
+//   conv -h | --help                       the usage text on standard output, exit 0
+//   conv -i FILE [-m MODE]                 what was parsed on standard output, exit 0
+//   conv --input FILE [--mode=MODE]        the same; any unique prefix (--in, --mo) too
+//   anything wrong                         the message and the summary line on standard
+//                                          error, exit 2
 #include <velkpp/Usage.hpp>
 
 #include <cstdio>
@@ -15,9 +17,11 @@ namespace {
 bool describe(velk::Usage &usage) {
     usage.addUsageBegin("Converts one file.");
     usage.addUsageEnd("Exit status is 0 on success.");
-    return usage.addOption('h', "print help") &&
+    return usage.addOption('h', "print help") && usage.addOptionLong('h', "help") &&
            usage.addOption('i', "input <type> (<values>)", "FILE", "", true) &&
+           usage.addOptionLong('i', "input") &&
            usage.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false) &&
+           usage.addOptionLong('m', "mode") &&
            usage.addOptionValueAccept('m', "fast", "quick pass") &&
            usage.addOptionValueAccept('m', "full", "") &&
            usage.addOptionValueAccept('m', "exact", "slow, exact pass");

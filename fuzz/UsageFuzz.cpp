@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // fuzz/UsageFuzz.cpp - fuzzed registration calls, then a fuzzed argument vector. The
 // usage text must come back the same when asked again and after a parse; the parse is
-// checked against a plain reading of the rules (GNU order, clusters, values, "--", "-",
-// accepted values, required options): the same outcome, the same kind of error, the same
-// values and operands, whether it succeeds or stops at an error.
+// checked against a plain reading of the rules (GNU order, clusters, values, long names
+// with '=' and prefixes, "--", "-", accepted values, required options): the same outcome,
+// the same message, the same values and operands, whether it succeeds or stops at an error.
 #include "FuzzInput.h"
 
 #include <velkpp/Usage.hpp>
@@ -20,62 +20,148 @@ struct Opt {
     bool has_value = false;
     bool must = false;
     std::string value_default;
+    std::string long_name;
     std::vector<std::string> accept;
     std::vector<std::string> values;  // from the model's parse
 };
 
+// Bytes outside printable ASCII as \xNN, as messages write them.
+std::string escaped(const std::string &s) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f)
+            out += ch;
+        else
+            out += std::string("\\x") + digits[c >> 4] + digits[c & 15];
+    }
+    return out;
+}
+
 struct Model {
     std::map<unsigned char, Opt> options;
     std::vector<std::string> operands;
-    std::string error_kind;  // "" on success
+    std::string error;  // after the program's name; "" on success
 
     bool parse(const std::vector<std::string> &args) {
         for (auto &o : options)
             o.second.values.clear();
         operands.clear();
-        error_kind.clear();
-        bool ended = false;
+        error.clear();
+        bool ended = false, longNames = false;
+        for (const auto &o : options)
+            longNames = longNames || !o.second.long_name.empty();
         for (size_t i = 1; i < args.size(); ++i) {
             const std::string &arg = args[i];
-            if (ended || arg.size() < 2 || arg[0] != '-') {
+            if (ended || arg.size() < 2 || arg[0] != '-')
                 operands.push_back(arg);
-                continue;
-            }
-            if (arg == "--") {
+            else if (arg == "--")
                 ended = true;
-                continue;
-            }
-            for (size_t p = 1; p < arg.size(); ++p) {
-                const auto it = options.find(static_cast<unsigned char>(arg[p]));
-                if (it == options.end())
-                    return fail(": invalid option -- ");
-                Opt &o = it->second;
-                if (!o.has_value) {
-                    o.values.emplace_back();
-                    continue;
-                }
-                std::string value;
-                if (p + 1 < arg.size())
-                    value = arg.substr(p + 1);
-                else if (i + 1 < args.size())
-                    value = args[++i];
-                else
-                    return fail(": option requires an argument -- ");
-                if (!o.accept.empty() &&
-                    std::find(o.accept.begin(), o.accept.end(), value) == o.accept.end())
-                    return fail(": invalid argument '");
-                o.values.push_back(value);
-                break;
-            }
+            else if (!(longNames && arg[1] == '-' ? parseLong(args, &i) : parseCluster(args, &i)))
+                return false;
         }
         for (const auto &o : options)
             if (o.second.must && o.second.value_default.empty() && o.second.values.empty())
-                return fail(": missing required option -- ");
+                return fail(": missing required option -- '" +
+                            escaped(std::string(1, static_cast<char>(o.first))) + "'");
         return true;
     }
-    bool fail(const char *kind) {
-        error_kind = kind;
+
+    bool parseCluster(const std::vector<std::string> &args, size_t *i) {
+        const std::string &arg = args[*i];
+        for (size_t p = 1; p < arg.size(); ++p) {
+            const std::string c = escaped(arg.substr(p, 1));
+            const auto it = options.find(static_cast<unsigned char>(arg[p]));
+            if (it == options.end())
+                return fail(": invalid option -- '" + c + "'");
+            if (!it->second.has_value) {
+                it->second.values.emplace_back();
+                continue;
+            }
+            if (p + 1 < arg.size())
+                return give(it->second, arg.substr(p + 1), "-" + c);
+            if (*i + 1 < args.size())
+                return give(it->second, args[++*i], "-" + c);
+            return fail(": option requires an argument -- '" + c + "'");
+        }
+        return true;
+    }
+
+    bool parseLong(const std::vector<std::string> &args, size_t *i) {
+        const std::string &arg = args[*i];
+        const size_t equals = arg.find('=');
+        const std::string typed = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+        std::vector<std::string> prefixed;  // the map's order is by character
+        Opt *chosen = nullptr;
+        for (auto &o : options) {
+            const std::string &n = o.second.long_name;
+            if (!n.empty() && n == typed) {
+                chosen = &o.second;
+                prefixed.clear();
+                break;
+            }
+            if (!n.empty() && n.compare(0, typed.size(), typed) == 0) {
+                chosen = &o.second;
+                prefixed.push_back(n);
+            }
+        }
+        if (prefixed.size() > 1) {
+            std::sort(prefixed.begin(), prefixed.end());
+            std::string list;
+            for (const std::string &n : prefixed)
+                list += " '--" + n + "'";
+            return fail(": option '" + escaped(arg) + "' is ambiguous; possibilities:" + list);
+        }
+        if (chosen == nullptr)
+            return fail(": unrecognized option '" + escaped(arg) + "'");
+        const std::string spelled = "--" + chosen->long_name;
+        if (!chosen->has_value && equals != std::string::npos)
+            return fail(": option '" + spelled + "' doesn't allow an argument");
+        if (!chosen->has_value) {
+            chosen->values.emplace_back();
+            return true;
+        }
+        if (equals != std::string::npos)
+            return give(*chosen, arg.substr(equals + 1), spelled);
+        if (*i + 1 < args.size())
+            return give(*chosen, args[++*i], spelled);
+        return fail(": option '" + spelled + "' requires an argument");
+    }
+
+    bool give(Opt &o, const std::string &value, const std::string &spelled) {
+        if (o.accept.empty() ||
+            std::find(o.accept.begin(), o.accept.end(), value) != o.accept.end()) {
+            o.values.push_back(value);
+            return true;
+        }
+        std::string list;
+        for (size_t k = 0; k < o.accept.size(); ++k)
+            list += (k == 0                    ? ""
+                     : k + 1 < o.accept.size() ? ", "
+                                               : " or ") +
+                    ("'" + o.accept[k] + "'");
+        return fail(": invalid argument '" + escaped(value) + "' for '" + spelled +
+                    "'; valid arguments are " + escaped(list));
+    }
+
+    bool fail(const std::string &message) {
+        error = message;
         return false;
+    }
+
+    // Whether addOptionLong(c, name) is to succeed.
+    bool longNameFree(unsigned char c, const std::string &name) const {
+        const auto it = options.find(c);
+        if (it == options.end() || !it->second.long_name.empty() || name.empty() || name[0] == '-')
+            return false;
+        for (const char ch : name)
+            if (ch <= ' ' || ch >= 0x7f || ch == '=')
+                return false;
+        for (const auto &o : options)
+            if (o.second.long_name == name)
+                return false;
+        return true;
     }
 };
 
@@ -114,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const uint8_t op = in.byte();
         const unsigned char c = character();
         const bool free = c != 0 && c != '-' && model.options.count(c) == 0;
-        switch (op % 5) {
+        switch (op % 6) {
         case 0:
             FUZZ_CHECK(usage.addOption(c, text()) == free, "addOption flag");
             if (free)
@@ -151,6 +237,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 4:
             usage.addUsageEnd(text());
             break;
+        case 5: {
+            // Dense names, so that prefixes and clashes are common; now and then a bad one.
+            const uint8_t shape = in.byte();
+            std::string longName = in.letters(4, 3);
+            if (shape % 8 == 1)
+                longName = "-" + longName;
+            else if (shape % 8 == 2)
+                longName += shape & 8 ? "=" : " ";
+            else if (shape % 8 == 3)
+                longName = in.bytes(3);
+            const bool ok = model.longNameFree(c, longName);
+            FUZZ_CHECK(usage.addOptionLong(c, longName) == ok,
+                       "addOptionLong " + velkfuzz::show(longName));
+            if (ok)
+                model.options[c].long_name = longName;
+            break;
+        }
         }
     }
 
@@ -176,9 +279,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t i = 0; i < argc; ++i) {
         const uint8_t shape = in.byte();
         std::string a;
-        if (shape < 32)
+        if (shape < 32) {
             a = shape < 8 ? "-" : shape < 16 ? "--" : "";
-        else {
+        } else if (shape < 80) {
+            // A long option, a prefix of one or none, with a value now and then.
+            a = "--" + in.letters(4, 3);
+            if (shape & 1)
+                a += "=" + in.letters(3, 3);
+        } else {
             const size_t len = in.below(6);
             for (size_t j = 0; j < len; ++j) {
                 const uint8_t b = in.byte();
@@ -199,14 +307,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string prog = name.empty() ? args[0] : name;
     FUZZ_CHECK(ok == want,
                "setArguments returned " + std::to_string(ok) + ": " + velkfuzz::show(error));
-    if (ok)
-        FUZZ_CHECK(error == "untouched", "a message on success: " + velkfuzz::show(error));
-    else
-        FUZZ_CHECK(
-            error.compare(0, prog.size() + model.error_kind.size(), prog + model.error_kind) == 0 &&
-                error.find('\n') == std::string::npos,
-            "message " + velkfuzz::show(error) + ", want the kind " +
-                velkfuzz::show(prog + model.error_kind));
+    FUZZ_CHECK(error == (ok ? "untouched" : prog + model.error),
+               "message " + velkfuzz::show(error) + ", want " +
+                   velkfuzz::show(ok ? "untouched" : prog + model.error));
 
     // What was read stays queryable, also after an error.
     for (const auto &entry : model.options) {

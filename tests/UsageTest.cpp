@@ -4,21 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#if defined(__GLIBC__)  // the differential tests' oracle
+#include <getopt.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
-// The "conv" description, its options added in the given order.
-velk::Usage makeConv(const std::string &order) {
-    velk::Usage u("conv");
-    u.addUsageBegin("Converts one file.");
+// Adds conv's options h, i and m that order holds, in its order.
+void addConvOptions(velk::Usage &u, const std::string &order) {
     for (const char c : order) {
         if (c == 'm') {
             EXPECT_TRUE(
@@ -32,6 +35,13 @@ velk::Usage makeConv(const std::string &order) {
             EXPECT_TRUE(u.addOption('i', "input <type> (<values>)", "FILE", "", true));
         }
     }
+}
+
+// The "conv" description, its options added in the given order.
+velk::Usage makeConv(const std::string &order) {
+    velk::Usage u("conv");
+    u.addUsageBegin("Converts one file.");
+    addConvOptions(u, order);
     u.addUsageEnd("Exit status is 0 on success.");
     return u;
 }
@@ -265,6 +275,93 @@ TEST(UsageTest, RefusesBadRegistrations) {
     EXPECT_TRUE(u.addOption(0xff, "high"));
 }
 
+TEST(UsageTest, LongNamesChangeOnlyTheFirstLine) {
+    velk::Usage u = makeConv("him");
+    ASSERT_TRUE(u.addOptionLong('m', "mode"));
+    ASSERT_TRUE(u.addOptionLong('h', "help"));
+    std::string want = convText;
+    want.replace(want.find("    -h \n"), 8, "    -h, --help \n");
+    want.replace(want.find("    -m MODE"), 11, "    -m, --mode MODE");
+    EXPECT_EQ(u.getUsage(), want);
+    EXPECT_EQ(u.getSummary(), "conv [-h] -i FILE [-m MODE]");  // short only
+}
+
+TEST(UsageTest, RefusesBadLongNames) {
+    velk::Usage u = makeConv("him");
+    ASSERT_TRUE(u.addOptionLong('m', "mode"));
+    const std::string before = u.getUsage();
+    struct Case {
+        unsigned char opt;
+        std::string name;
+    };
+    const Case cases[] = {
+        {'q', "quiet"},   // no option
+        {'m', "other"},   // a long name already
+        {'h', "mode"},    // another option's
+        {'h', ""},        // empty
+        {'h', "-help"},   // a leading '-'
+        {'h', "he=lp"},   // '='
+        {'h', "he lp"},   // a space
+        {'h', "he\tlp"},  // outside printable ASCII
+        {'h', "he\x7f"}, {'h', "he\x80"}, {'h', std::string("he\0lp", 5)},  // a NUL
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(u.addOptionLong(c.opt, c.name));
+    }
+    EXPECT_EQ(u.getUsage(), before);
+    EXPECT_TRUE(u.addOptionLong('h', "h"));                 // as short as it gets
+    EXPECT_TRUE(u.addOptionLong('i', "in-file_2.x~!'\""));  // any other printable byte
+}
+
+TEST(UsageTest, LongNamesTravelWithDefinitions) {
+    velk::Usage base("b");
+    ASSERT_TRUE(base.addOption('a', "a"));
+    ASSERT_TRUE(base.addOptionLong('a', "alpha"));
+    const std::string before = base.getUsage();
+
+    // import: refused when a long name is taken here, whatever the character.
+    velk::Usage clash("c");
+    ASSERT_TRUE(clash.addOption('z', "z"));
+    ASSERT_TRUE(clash.addOptionLong('z', "alpha"));
+    EXPECT_FALSE(base.import(clash));
+    EXPECT_EQ(base.getUsage(), before);
+    velk::Usage extra("e");
+    ASSERT_TRUE(extra.addOption('b', "b"));
+    ASSERT_TRUE(extra.addOptionLong('b', "beta"));
+    ASSERT_TRUE(base.import(extra));
+    Args both({"b", "--alpha", "--beta", "--be"});
+    ASSERT_TRUE(base.setArguments(both.argc(), both.argv(), nullptr));
+    EXPECT_EQ(base.getOptionValuesCount('a'), 1u);
+    EXPECT_EQ(base.getOptionValuesCount('b'), 2u);
+
+    // update: the other's long names replace these, and must stay one per option.
+    velk::Usage swapped("s");
+    ASSERT_TRUE(swapped.addOption('a', "a"));
+    ASSERT_TRUE(swapped.addOptionLong('a', "beta"));
+    ASSERT_TRUE(swapped.addOption('b', "b"));
+    ASSERT_TRUE(swapped.addOptionLong('b', "alpha"));
+    ASSERT_TRUE(base.update(swapped));
+    EXPECT_EQ(base.getOptionValuesCount('b'), 2u);  // the parse stays
+    Args alpha({"b", "--alpha"});
+    ASSERT_TRUE(base.setArguments(alpha.argc(), alpha.argv(), nullptr));
+    EXPECT_TRUE(base.hasOptionSetup('b'));
+    EXPECT_FALSE(base.hasOptionSetup('a'));
+    const std::string after = base.getUsage();
+    velk::Usage twice("t");
+    ASSERT_TRUE(twice.addOption('a', "a"));
+    ASSERT_TRUE(twice.addOptionLong('a', "alpha"));  // still b's here
+    EXPECT_FALSE(base.update(twice));
+    EXPECT_EQ(base.getUsage(), after);
+    velk::Usage plain("p");
+    ASSERT_TRUE(plain.addOption('a', "a"));
+    ASSERT_TRUE(plain.addOption('b', "b"));
+    ASSERT_TRUE(base.update(plain));  // no long names left: "--x" is a cluster again
+    std::string error;
+    EXPECT_FALSE(base.setArguments(alpha.argc(), alpha.argv(), &error));
+    EXPECT_EQ(error, "b: invalid option -- '-'");
+}
+
 // conv plus a flag v, a repeatable o, and a required d with a default.
 velk::Usage makeParser() {
     velk::Usage u = makeConv("him");
@@ -274,18 +371,65 @@ velk::Usage makeParser() {
     return u;
 }
 
+// makeParser with long names, plus a flag V "version" (--ver is ambiguous) and an option
+// O "out" that takes a value (--out is exact, though a prefix of --output).
+velk::Usage makeLongParser() {
+    velk::Usage u = makeParser();
+    EXPECT_TRUE(u.addOption('V', "version"));
+    EXPECT_TRUE(u.addOption('O', "out", "FILE", "", false));
+    for (const auto &name : std::map<unsigned char, std::string>{{'h', "help"},
+                                                                 {'i', "input"},
+                                                                 {'m', "mode"},
+                                                                 {'v', "verbose"},
+                                                                 {'o', "output"},
+                                                                 {'d', "depth"},
+                                                                 {'V', "version"},
+                                                                 {'O', "out"}})
+        EXPECT_TRUE(u.addOptionLong(name.first, name.second));
+    return u;
+}
+
 // The value in force when an option was not given.
 std::string defaultOf(char opt) { return opt == 'd' ? "7" : opt == 'm' ? "fast" : ""; }
 
+// One parse: the arguments, the outcome, every option's values, the operands.
+struct ParseCase {
+    std::vector<std::string> args;  // after argv[0]
+    const char *error;              // nullptr: success
+    std::map<char, std::vector<std::string>> given;
+    std::vector<std::string> operands;
+};
+
+// Parses c.args with u and checks the outcome and what was read for each of opts.
+void expectParse(velk::Usage u, const ParseCase &c, const std::string &opts) {
+    std::vector<std::string> all = {"prog"};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    Args args(all);
+    SCOPED_TRACE(args.joined());
+    std::string error = "untouched";
+    EXPECT_EQ(u.setArguments(args.argc(), args.argv(), &error), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "untouched");
+    for (const char opt : opts) {
+        SCOPED_TRACE(opt);
+        const unsigned char key = static_cast<unsigned char>(opt);
+        const auto it = c.given.find(opt);
+        const std::vector<std::string> want =
+            it == c.given.end() ? std::vector<std::string>() : it->second;
+        EXPECT_EQ(u.hasOptionSetup(key), !want.empty());
+        ASSERT_EQ(u.getOptionValuesCount(key), want.size());
+        for (size_t k = 0; k < want.size(); ++k)
+            EXPECT_EQ(u.getOptionValue(key, k), want[k]);
+        // Past the count: the default.
+        EXPECT_EQ(u.getOptionValue(key, want.size()), defaultOf(opt));
+    }
+    EXPECT_EQ(u.getProcArgs(), c.operands);
+    ASSERT_EQ(u.getProcArgsCount(), c.operands.size());
+    for (size_t k = 0; k < c.operands.size(); ++k)
+        EXPECT_EQ(u.getProcArg(k), c.operands[k]);
+}
+
 TEST(UsageTest, ParsesArgumentVectors) {
-    typedef std::map<char, std::vector<std::string>> Given;
-    struct Case {
-        std::vector<std::string> args;  // after argv[0]
-        const char *error;              // nullptr: success
-        Given given;
-        std::vector<std::string> operands;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {{"-i", "in"}, nullptr, {{'i', {"in"}}}, {}},
         {{"-iin"}, nullptr, {{'i', {"in"}}}, {}},
         {{"-hvi", "in"}, nullptr, {{'h', {""}}, {'v', {""}}, {'i', {"in"}}}, {}},
@@ -323,33 +467,62 @@ TEST(UsageTest, ParsesArgumentVectors) {
         {{"-h"}, "conv: missing required option -- 'i'", {{'h', {""}}}, {}},
         {{"--", "-i", "x"}, "conv: missing required option -- 'i'", {}, {"-i", "x"}},
     };
-    for (const Case &c : cases) {
-        std::vector<std::string> all = {"prog"};
-        all.insert(all.end(), c.args.begin(), c.args.end());
-        Args args(all);
-        SCOPED_TRACE(args.joined());
-        velk::Usage u = makeParser();
-        std::string error = "untouched";
-        EXPECT_EQ(u.setArguments(args.argc(), args.argv(), &error), c.error == nullptr);
-        EXPECT_EQ(error, c.error ? c.error : "untouched");
-        for (const char opt : std::string("dhimov")) {
-            SCOPED_TRACE(opt);
-            const auto it = c.given.find(opt);
-            const std::vector<std::string> want =
-                it == c.given.end() ? std::vector<std::string>() : it->second;
-            EXPECT_EQ(u.hasOptionSetup(static_cast<unsigned char>(opt)), !want.empty());
-            ASSERT_EQ(u.getOptionValuesCount(static_cast<unsigned char>(opt)), want.size());
-            for (size_t k = 0; k < want.size(); ++k)
-                EXPECT_EQ(u.getOptionValue(static_cast<unsigned char>(opt), k), want[k]);
-            // Past the count: the default.
-            EXPECT_EQ(u.getOptionValue(static_cast<unsigned char>(opt), want.size()),
-                      defaultOf(opt));
-        }
-        EXPECT_EQ(u.getProcArgs(), c.operands);
-        ASSERT_EQ(u.getProcArgsCount(), c.operands.size());
-        for (size_t k = 0; k < c.operands.size(); ++k)
-            EXPECT_EQ(u.getProcArg(k), c.operands[k]);
-    }
+    const velk::Usage u = makeParser();
+    for (const ParseCase &c : cases)
+        expectParse(u, c, "dhimov");
+}
+
+TEST(UsageTest, ParsesLongOptions) {
+    // The long spelling names the long option; the short one keeps "for '-m'".
+    const std::string modes = "'; valid arguments are 'fast', 'full' or 'exact'";
+    const std::string slowLong = "conv: invalid argument 'slow' for '--mode" + modes;
+    const std::string slowShort = "conv: invalid argument 'slow' for '-m" + modes;
+    const ParseCase cases[] = {
+        {{"--input", "x"}, nullptr, {{'i', {"x"}}}, {}},
+        {{"--input=x"}, nullptr, {{'i', {"x"}}}, {}},
+        {{"--inp", "x"}, nullptr, {{'i', {"x"}}}, {}},      // a unique prefix
+        {{"--input="}, nullptr, {{'i', {""}}}, {}},         // the empty value
+        {{"--input", "-v"}, nullptr, {{'i', {"-v"}}}, {}},  // the next argument as it is
+        {{"--input", "--"}, nullptr, {{'i', {"--"}}}, {}},
+        {{"--input=a=b"}, nullptr, {{'i', {"a=b"}}}, {}},
+        {{"--verb", "a", "-ix", "--help", "-v"},
+         nullptr,
+         {{'v', {"", ""}}, {'i', {"x"}}, {'h', {""}}},
+         {"a"}},
+        {{"--mode=exact", "-mfull", "--mo", "fast", "-ix"},
+         nullptr,
+         {{'m', {"exact", "full", "fast"}}, {'i', {"x"}}},
+         {}},
+        {{"--out", "a", "--outp", "b", "-ix", "--output=c"},  // an exact name wins
+         nullptr,
+         {{'O', {"a"}}, {'o', {"b", "c"}}, {'i', {"x"}}},
+         {}},
+        {{"-ix", "--", "--help", "-"}, nullptr, {{'i', {"x"}}}, {"--help", "-"}},
+        {{"--foo"}, "conv: unrecognized option '--foo'", {}, {}},
+        {{"-v", "--foo=bar", "-ix"}, "conv: unrecognized option '--foo=bar'", {{'v', {""}}}, {}},
+        {{"---help"}, "conv: unrecognized option '---help'", {}, {}},
+        {{"--in\x80"}, "conv: unrecognized option '--in\\x80'", {}, {}},
+        {{"--ou"}, "conv: option '--ou' is ambiguous; possibilities: '--out' '--output'", {}, {}},
+        {{"--ver=1"},
+         "conv: option '--ver=1' is ambiguous; possibilities: '--verbose' '--version'",
+         {},
+         {}},
+        {{"--="},
+         "conv: option '--=' is ambiguous; possibilities: '--depth' '--help' '--input' '--mode' "
+         "'--out' '--output' '--verbose' '--version'",
+         {},
+         {}},
+        {{"--help=1"}, "conv: option '--help' doesn't allow an argument", {}, {}},
+        {{"--he="}, "conv: option '--help' doesn't allow an argument", {}, {}},
+        {{"-ix", "--mode"}, "conv: option '--mode' requires an argument", {{'i', {"x"}}}, {}},
+        {{"--i"}, "conv: option '--input' requires an argument", {}, {}},
+        {{"-ix", "--mo=slow"}, slowLong.c_str(), {{'i', {"x"}}}, {}},
+        {{"-ix", "-mslow"}, slowShort.c_str(), {{'i', {"x"}}}, {}},
+        {{"--help"}, "conv: missing required option -- 'i'", {{'h', {""}}}, {}},
+    };
+    const velk::Usage u = makeLongParser();
+    for (const ParseCase &c : cases)
+        expectParse(u, c, "dhimovOV");
 }
 
 TEST(UsageTest, EachParseStartsAfresh) {
@@ -418,12 +591,97 @@ TEST(UsageTest, QueriesRefuseUnknownOptionsAndOperands) {
     EXPECT_EQ(u.getOptionValue('i', 0), "x");
 }
 
-// The scanning rules against the C library's getopt (GNU order, opterr off) on random
-// argument vectors: the same options and values in the same order, the same operands,
-// the same first error.
-TEST(UsageTest, ScansLikeGetopt) {
+#if defined(__GLIBC__)
+// What the C library makes of an argument vector, in GNU order: getopt's reading when
+// longopts is null, getopt_long's otherwise. The options and values in order, the first
+// error as the library itself prints it, and the operands when there was no error.
+struct LibcScan {
+    std::vector<std::pair<char, std::string>> sequence;
+    std::string error;
+    std::vector<std::string> operands;
+};
+
+LibcScan libcScan(const std::vector<std::string> &all, const char *optstring,
+                  const option *longopts) {
+    Args args(all);  // permuted by the library
+    LibcScan scan;
+    std::fflush(stderr);
+    std::FILE *sink = std::tmpfile();
+    const int saved = dup(2);
+    dup2(fileno(sink), 2);
+    optind = 0;  // glibc: a full reset, including its permutation state
+    opterr = 1;
+    int c;
+    while ((c = longopts == nullptr
+                    ? getopt(args.argc(), args.argv(), optstring)
+                    : getopt_long(args.argc(), args.argv(), optstring, longopts, nullptr)) != -1 &&
+           c != '?') {
+        const bool flag = std::strchr(optstring, c)[1] != ':';
+        scan.sequence.emplace_back(static_cast<char>(c), flag || !optarg ? "" : optarg);
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::rewind(sink);
+    for (int ch; (ch = std::fgetc(sink)) != EOF;)
+        scan.error += static_cast<char>(ch);
+    std::fclose(sink);
+    if (!scan.error.empty() && scan.error.back() == '\n')
+        scan.error.pop_back();
+    if (c == -1)
+        scan.operands.assign(args.argv() + optind, args.argv() + args.argc());
+    return scan;
+}
+
+// Parses random argument vectors (pieces, clusters of clusterChars, and "--" words of
+// longChars when it is not empty) with u and with the C library, and checks that both
+// read the same options and values in the same order, the same operands and the same
+// first error, message included. Returns how many vectors were refused.
+int compareWithLibc(velk::Usage &u, const char *optstring, const option *longopts,
+                    const std::vector<std::string> &pieces, const std::string &clusterChars,
+                    const std::string &longChars) {
     unsetenv("POSIXLY_CORRECT");
-    const char *const optstring = "abco:m:";
+    std::mt19937 rng(20240611);
+    int errors = 0;
+    for (int run = 0; run < 4000 && !::testing::Test::HasFailure(); ++run) {
+        std::vector<std::string> all = {"t"};
+        for (unsigned n = rng() % 8; n > 0; --n) {
+            const unsigned shape = static_cast<unsigned>(rng() % (longChars.empty() ? 3 : 4));
+            const std::string &chars = shape == 3 ? longChars : clusterChars;
+            std::string word = shape == 3 ? "--" : "-";
+            for (unsigned len = (shape == 3 ? 0 : 1) + rng() % 4; len > 0; --len)
+                word += chars[rng() % chars.size()];
+            all.push_back(shape == 1 || shape == 2 ? pieces[rng() % pieces.size()] : word);
+        }
+        Args ours(all);
+        SCOPED_TRACE(ours.joined());
+        const LibcScan want = libcScan(all, optstring, longopts);
+        std::string error;
+        const bool ok = u.setArguments(ours.argc(), ours.argv(), &error);
+        EXPECT_EQ(ok, want.error.empty());
+        EXPECT_EQ(ok ? std::string() : error, want.error);
+        errors += !ok;
+        for (const char *p = optstring; *p != '\0'; ++p) {
+            if (*p == ':')
+                continue;
+            std::vector<std::string> values;
+            for (const auto &s : want.sequence)
+                if (s.first == *p)
+                    values.push_back(s.second);
+            const unsigned char key = static_cast<unsigned char>(*p);
+            EXPECT_EQ(u.getOptionValuesCount(key), values.size()) << *p;
+            for (size_t k = 0; k < values.size() && k < u.getOptionValuesCount(key); ++k)
+                EXPECT_EQ(u.getOptionValue(key, k), values[k]) << *p;
+        }
+        if (ok) {
+            EXPECT_EQ(u.getProcArgs(), want.operands);
+        }
+    }
+    return errors;
+}
+
+// The scanning rules against the C library's getopt.
+TEST(UsageTest, ScansLikeGetopt) {
     velk::Usage u("t");
     ASSERT_TRUE(u.addOption('a', "flag"));
     ASSERT_TRUE(u.addOption('b', "flag"));
@@ -433,78 +691,50 @@ TEST(UsageTest, ScansLikeGetopt) {
     const std::vector<std::string> pieces = {"-",   "--",  "-a",  "-bc", "-o",    "-ofile", "-m",
                                              "-mx", "-ao", "-bm", "-q",  "-aqb",  "--o",    "word",
                                              "x",   "-o-", "",    "-c-", "-abco", "---"};
-    const std::string clusterChars = "abcomq-x";
-    std::mt19937 rng(20240611);
-    int errors = 0;
-    for (int run = 0; run < 4000 && !HasFailure(); ++run) {
-        std::vector<std::string> all = {"t"};
-        const unsigned n = rng() % 8;
-        for (unsigned k = 0; k < n; ++k) {
-            if (rng() % 3 != 0) {
-                all.push_back(pieces[rng() % pieces.size()]);
-            } else {
-                std::string cluster = "-";
-                for (unsigned len = 1 + rng() % 4; len > 0; --len)
-                    cluster += clusterChars[rng() % clusterChars.size()];
-                all.push_back(cluster);
-            }
-        }
-        Args theirs(all), ours(all);
-        SCOPED_TRACE(ours.joined());
-
-        std::vector<std::pair<char, std::string>> sequence;
-        std::string wantError;
-        optind = 0;  // glibc: a full reset, including its permutation state
-        opterr = 0;
-        for (int c; (c = getopt(theirs.argc(), theirs.argv(), optstring)) != -1;) {
-            if (c == '?') {
-                const bool known = optopt != 0 && std::strchr(optstring, optopt) != nullptr;
-                wantError = std::string("t: ") +
-                            (known ? "option requires an argument" : "invalid option") + " -- '" +
-                            static_cast<char>(optopt) + "'";
-                break;
-            }
-            const bool flag = std::strchr("abc", c) != nullptr;
-            sequence.emplace_back(static_cast<char>(c), flag || optarg == nullptr ? "" : optarg);
-        }
-
-        std::string error;
-        const bool ok = u.setArguments(ours.argc(), ours.argv(), &error);
-        EXPECT_EQ(ok, wantError.empty());
-        EXPECT_EQ(ok ? std::string() : error, wantError);
-        errors += !ok;
-        for (const char opt : {'a', 'b', 'c', 'o', 'm'}) {
-            std::vector<std::string> want;
-            for (const auto &s : sequence)
-                if (s.first == opt)
-                    want.push_back(s.second);
-            const unsigned char key = static_cast<unsigned char>(opt);
-            ASSERT_EQ(u.getOptionValuesCount(key), want.size()) << opt;
-            for (size_t k = 0; k < want.size(); ++k)
-                EXPECT_EQ(u.getOptionValue(key, k), want[k]) << opt;
-        }
-        if (ok) {
-            const std::vector<std::string> operands(theirs.argv() + optind,
-                                                    theirs.argv() + theirs.argc());
-            EXPECT_EQ(u.getProcArgs(), operands);
-        }
-    }
+    const int errors = compareWithLibc(u, "abco:m:", nullptr, pieces, "abcomq-x", "");
     // Both outcomes were exercised.
     EXPECT_GT(errors, 100);
     EXPECT_LT(errors, 3900);
 }
 
+// Short and long options mixed, against the C library's getopt_long: prefixes, exact
+// names that are prefixes of others, ambiguities, '=', "--" and "-".
+TEST(UsageTest, ScansLikeGetoptLong) {
+    // In ascending order of name: the library lists an ambiguity's possibilities in the
+    // order of this table, Usage in ascending order.
+    const option longopts[] = {
+        {"alpha", no_argument, nullptr, 'a'},        {"alps", no_argument, nullptr, 'b'},
+        {"debug", no_argument, nullptr, 'd'},        {"out", required_argument, nullptr, 'o'},
+        {"output", required_argument, nullptr, 'm'}, {nullptr, 0, nullptr, 0}};
+    velk::Usage u("t");
+    for (const char flag : std::string("abcd"))
+        ASSERT_TRUE(u.addOption(static_cast<unsigned char>(flag), "flag"));
+    ASSERT_TRUE(u.addOption('o', "value", "V", "", false));
+    ASSERT_TRUE(u.addOption('m', "value", "V", "", false));
+    for (const option *o = longopts; o->name != nullptr; ++o)
+        ASSERT_TRUE(u.addOptionLong(static_cast<unsigned char>(o->val), o->name));
+    const std::vector<std::string> pieces = {
+        "--alpha", "--al",  "--alp",  "--alps",  "--alpha=", "--alps=x", "--a",      "--d",
+        "--debug", "--out", "--out=", "--out=v", "--ou",     "--outp",   "--output", "--output=-x",
+        "--=",     "--=v",  "---",    "--c",     "--alphas", "--",       "-",        "-abc",
+        "-ofile",  "-o",    "-m",     "-dq",     "word",     "",         "-a-"};
+    const int errors =
+        compareWithLibc(u, "abcdo:m:", longopts, pieces, "abcdomq-", "alpsdebugot=-");
+    EXPECT_GT(errors, 100);
+    EXPECT_LT(errors, 3900);
+}
+#else
+// Elsewhere getopt, where there is one, reads and words some cases differently.
+TEST(UsageTest, ScansLikeGetopt) { GTEST_SKIP() << "the oracle is the GNU C library's getopt"; }
+TEST(UsageTest, ScansLikeGetoptLong) {
+    GTEST_SKIP() << "the oracle is the GNU C library's getopt_long";
+}
+#endif
+
 TEST(UsageTest, ImportAddsDefinitionsAndParagraphs) {
-    velk::Usage base("conv");
-    base.addUsageBegin("Converts one file.");
-    ASSERT_TRUE(base.addOption('h', "print help"));
-    base.addUsageEnd("Exit status is 0 on success.");
+    velk::Usage base = makeConv("h");
     velk::Usage extra("other");
-    ASSERT_TRUE(extra.addOption('i', "input <type> (<values>)", "FILE", "", true));
-    ASSERT_TRUE(extra.addOption('m', "conversion mode, one of <values>", "MODE", "fast", false));
-    ASSERT_TRUE(extra.addOptionValueAccept('m', "fast", "quick pass"));
-    ASSERT_TRUE(extra.addOptionValueAccept('m', "full", ""));
-    ASSERT_TRUE(extra.addOptionValueAccept('m', "exact", "slow, exact pass"));
+    addConvOptions(extra, "im");
     extra.addUsageBegin("More.");
     extra.addUsageEnd("Also.");
     Args parsed({"other", "-ix", "op"});

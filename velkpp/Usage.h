@@ -34,11 +34,6 @@ class Usage {
         /// The value line: eight spaces, value, " : ", description, newline; "" when
         /// the description is empty.
         inline String getUsage() const;
-        /// The summary line: the name and every option's summary form, each after a space
-        /// ("conv [-h] -i FILE [-m MODE]"). It is what getUsage() writes after "USAGE\n    "
-        /// and before the empty line, cut as it is there: the second line of the usage text,
-        /// without its indent and newline, when the name and the types hold no newline.
-        inline String getSummary() const;
         inline String getValue() const;
         /// Compares the value text only.
         inline bool operator==(const Value &other) const;
@@ -54,6 +49,7 @@ class Usage {
         bool has_value;
         bool has_setup;
         bool must_setup;
+        String long_name;  // written without the dashes; empty: none
 
     public:
         inline Option();
@@ -85,7 +81,11 @@ class Usage {
         inline void redefine(const Option &definition);
         /// The accepted values as the usage text lists them: "'a', 'b' or 'c'"; "" for none.
         inline String getValueList() const;
-        /// The summary form ("-x", "[-x TYPE]", ...) or, with detail, the option's block.
+        /// The long name, without the dashes; "" when there is none.
+        inline const String &getLongName() const;
+        inline void setLongName(const String &_long_name);
+        /// The summary form ("-x", "[-x TYPE]", ...) or, with detail, the option's block,
+        /// whose first line names the long name too ("    -x, --name TYPE ...").
         inline String getUsage(unsigned char opt, bool detail) const;
     };
 
@@ -99,6 +99,11 @@ class Usage {
     inline static String _printable(const String &text);
     // c in apostrophes, as messages quote an option character.
     inline static String _quoted(unsigned char c);
+    // Whether text may be a long name: printable ASCII without space or '=', not empty,
+    // not starting with '-'.
+    inline static bool _isLongName(const String &text);
+    // Whether an option of these has the long name long_name.
+    inline static bool _hasLongName(const Options &in, const String &long_name);
     // The option of opt, for the queries. Throws std::invalid_argument when there is none.
     inline const Option &_option(unsigned char opt) const;
 
@@ -109,22 +114,34 @@ class Usage {
     // The cluster argv[*i] ("-abc", "-ovalue"); an option that takes the next argument as
     // its value moves *i on to it.
     inline bool _readCluster(const String &prog, int argc, char **argv, int *i, String *message);
+    // The long option argv[*i] ("--name", "--name=value", "--name value", or a prefix of
+    // a name); one that takes the next argument as its value moves *i on to it.
+    inline bool _readLong(const String &prog, int argc, char **argv, int *i, String *message);
+    // The option whose long name is typed, or else the only one it is a prefix of; null
+    // when there is none, or when there are several, whose names then go to *ambiguous.
+    inline Option *_findLong(const String &typed, Strings *ambiguous);
+    // Records value for option, spelled as the caller wrote it ("-m", "--mode"); false
+    // with the message when option does not accept it.
+    inline static bool _take(const String &prog, Option &option, const String &value,
+                             const String &spelled, String *message);
     // After the scan: every required option without a default was given.
     inline bool _checkRequired(const String &prog, String *message) const;
 
 public:
     /// A description with an empty name.
     inline Usage();
+    /// A description of the program _name, which the heading and the messages give.
     inline explicit Usage(const String &_name);
 
     /// Adds every option of other and appends its beginning and closing paragraphs.
-    /// False, and nothing changed, when one of other's characters is already taken
-    /// here. Copies definitions only: the added options count as not given, and the
-    /// operands stay as they are.
+    /// False, and nothing changed, when one of other's characters or long names is
+    /// already taken here. Copies definitions only: the added options count as not
+    /// given, and the operands stay as they are.
     [[nodiscard]] inline bool import(const Usage &other);
-    /// Replaces the definition of each option by other's option of the same
-    /// character; what the last parse recorded for it stays. False, and nothing
-    /// changed, when other has a character that is not here.
+    /// Replaces the definition of each option, its long name included, by other's
+    /// option of the same character; what the last parse recorded for it stays. False,
+    /// and nothing changed, when other has a character that is not here, or when two
+    /// options would have one long name.
     [[nodiscard]] inline bool update(const Usage &other);
 
     /// Adds an optional option without a value. False, and nothing changed, when opt
@@ -138,6 +155,11 @@ public:
     /// option, takes no value, or already accepts value.
     [[nodiscard]] inline bool addOptionValueAccept(unsigned char opt, const String &value,
                                                    const String &description);
+    /// Gives opt's option the long name long_name, written without the dashes: "--name"
+    /// then selects it too. False, and nothing changed, when opt has no option or has a
+    /// long name already, or when long_name is empty, starts with '-', holds '=', a space
+    /// or a byte outside printable ASCII, or is another option's long name.
+    [[nodiscard]] inline bool addOptionLong(unsigned char opt, const String &long_name);
 
     /// Whether opt was given in the last parse (a default never counts).
     /// Throws: std::invalid_argument when opt has no option.
@@ -154,6 +176,7 @@ public:
     inline size_t getProcArgsCount() const;
     /// Throws: std::out_of_range when i is not below getProcArgsCount().
     inline String getProcArg(size_t i) const;
+    /// All operands of the last parse, in order.
     inline Strings getProcArgs() const;
 
     /// Appends a paragraph written before the option blocks.
@@ -181,12 +204,17 @@ public:
     /// earlier call. Options may come anywhere before "--" (which ends them); "-abc"
     /// is a cluster read left to right; an option with a value takes the rest of its
     /// cluster or else the next argument as it is ("-o -x" gives "-x"); a lone "-" is
-    /// an operand; repeats record every occurrence in order. After the scan, every
-    /// required option without a default must have been given.
+    /// an operand; repeats record every occurrence in order. When an option has a long
+    /// name, "--name" selects it, and so does a prefix of its name that is a prefix of no
+    /// other ("--verb" for "--verbose"; a name typed whole wins over longer ones, and a
+    /// prefix of several is an error whose message lists them in ascending order); its
+    /// value follows '=' ("--name=" gives "") or else is the next argument as it is; a
+    /// flag refuses '='. Without long names, "--x" is a cluster like any other.
+    /// After the scan, every required option without a default must have been given.
     /// On the first error writes a one-line message naming the program (name, or
     /// argv[0] when name is empty) to *error when error is not null, and returns
     /// false; what was read before the error stays queryable. In the characters and
-    /// values a message quotes, bytes outside printable ASCII are written as \xNN.
+    /// values a message quotes, bytes outside printable ASCII are written as `\xNN`.
     /// An argc below 1 or a null entry in argv[0 .. argc-1] is refused the same way.
     /// True when there was no error. argv is not modified.
     [[nodiscard]] inline bool setArguments(int argc, char **argv, String *error);

@@ -8,6 +8,8 @@
 #include "utility.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -99,6 +101,10 @@ inline auto Usage::Option::getValueList() const -> String {
     return list;
 }
 
+inline auto Usage::Option::getLongName() const -> const String & { return long_name; }
+
+inline void Usage::Option::setLongName(const String &_long_name) { long_name = _long_name; }
+
 inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> String {
     if (!detail) {
         String s =
@@ -120,7 +126,9 @@ inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> Str
             bracket = "(" + tag_optional + tag_default + ")";
         head = value_type + " " + bracket;
     }
-    String out = stringPrintf("    -%c %s\n", opt, head.c_str());
+    String out = long_name.empty()
+                     ? stringPrintf("    -%c %s\n", opt, head.c_str())
+                     : stringPrintf("    -%c, --%s %s\n", opt, long_name.c_str(), head.c_str());
 
     String text = stringReplace(description, "<type>", value_type);
     String list = getValueList();
@@ -152,6 +160,24 @@ inline auto Usage::_printable(const String &text) -> String {
 
 inline auto Usage::_quoted(unsigned char c) -> String {
     return "'" + _printable(String(1, static_cast<char>(c))) + "'";
+}
+
+inline bool Usage::_isLongName(const String &text) {
+    if (text.empty() || text[0] == '-')
+        return false;
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c <= ' ' || c >= 0x7f || c == '=')
+            return false;
+    }
+    return true;
+}
+
+inline bool Usage::_hasLongName(const Options &in, const String &long_name) {
+    for (OptionsIterator it = in.begin(); it != in.end(); ++it)
+        if (it->second.getLongName() == long_name)
+            return true;
+    return false;
 }
 
 inline auto Usage::_option(unsigned char opt) const -> const Option & {
@@ -202,15 +228,71 @@ inline bool Usage::_readCluster(const String &prog, int argc, char **argv, int *
             *message = prog + ": option requires an argument -- " + _quoted(c);
             return false;
         }
-        if (!option.setValue(value)) {
-            *message = prog + ": invalid argument '" + _printable(value) + "' for '-" +
-                       _printable(String(1, static_cast<char>(c))) + "'; valid arguments are " +
-                       _printable(option.getValueList());
-            return false;
-        }
-        return true;
+        return _take(prog, option, value, "-" + _printable(String(1, static_cast<char>(c))),
+                     message);
     }
     return true;
+}
+
+inline bool Usage::_readLong(const String &prog, int argc, char **argv, int *i, String *message) {
+    const char *typed = argv[*i] + 2;
+    const char *equals = std::strchr(typed, '=');
+    Strings ambiguous;
+    Option *option =
+        _findLong(equals == nullptr ? String(typed) : String(typed, equals), &ambiguous);
+    if (option == nullptr) {
+        *message = prog + ": " +
+                   (ambiguous.empty()
+                        ? "unrecognized option '" + _printable(argv[*i]) + "'"
+                        : "option '" + _printable(argv[*i]) + "' is ambiguous; possibilities:");
+        for (const String &long_name : ambiguous)
+            *message += " '--" + long_name + "'";
+        return false;
+    }
+    const String spelled = "--" + option->getLongName();
+    String value;
+    if (!option->hasValue()) {
+        if (equals != nullptr) {
+            *message = prog + ": option '" + spelled + "' doesn't allow an argument";
+            return false;
+        }
+    } else if (equals != nullptr) {
+        value = equals + 1;
+    } else if (*i + 1 < argc) {
+        value = argv[++*i];
+    } else {
+        *message = prog + ": option '" + spelled + "' requires an argument";
+        return false;
+    }
+    return _take(prog, *option, value, spelled, message);
+}
+
+inline auto Usage::_findLong(const String &typed, Strings *ambiguous) -> Option * {
+    Option *found = nullptr;
+    Strings prefixed;
+    for (auto &entry : options) {
+        const String &long_name = entry.second.getLongName();
+        if (long_name.empty() || long_name.compare(0, typed.size(), typed) != 0)
+            continue;
+        if (long_name.size() == typed.size())
+            return &entry.second;
+        found = &entry.second;
+        prefixed.push_back(long_name);
+    }
+    if (prefixed.size() < 2)
+        return found;
+    std::sort(prefixed.begin(), prefixed.end());
+    ambiguous->swap(prefixed);
+    return nullptr;
+}
+
+inline bool Usage::_take(const String &prog, Option &option, const String &value,
+                         const String &spelled, String *message) {
+    if (option.setValue(value))
+        return true;
+    *message = prog + ": invalid argument '" + _printable(value) + "' for '" + spelled +
+               "'; valid arguments are " + _printable(option.getValueList());
+    return false;
 }
 
 inline bool Usage::_checkRequired(const String &prog, String *message) const {
@@ -228,7 +310,8 @@ inline Usage::Usage(const String &_name) : name(_name) {}
 
 inline bool Usage::import(const Usage &other) {
     for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it)
-        if (options.count(it->first))
+        if (options.count(it->first) ||
+            (!it->second.getLongName().empty() && _hasLongName(options, it->second.getLongName())))
             return false;
     // Build the whole result aside (other may be *this), then swap it in.
     Options merged = options;
@@ -254,6 +337,11 @@ inline bool Usage::update(const Usage &other) {
     Options updated = options;
     for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it)
         updated.find(it->first)->second.redefine(it->second);
+    std::set<String> long_names;
+    for (OptionsIterator it = updated.begin(); it != updated.end(); ++it)
+        if (!it->second.getLongName().empty() &&
+            !long_names.insert(it->second.getLongName()).second)
+            return false;
     options.swap(updated);
     return true;
 }
@@ -281,6 +369,15 @@ inline bool Usage::addOptionValueAccept(unsigned char opt, const String &value,
     return it->second.addValueAccept(value, description);
 }
 
+inline bool Usage::addOptionLong(unsigned char opt, const String &long_name) {
+    const auto it = options.find(opt);
+    if (it == options.end() || !it->second.getLongName().empty() || !_isLongName(long_name) ||
+        _hasLongName(options, long_name))
+        return false;
+    it->second.setLongName(long_name);
+    return true;
+}
+
 inline bool Usage::hasOptionSetup(unsigned char opt) const { return _option(opt).hasSetup(); }
 
 inline size_t Usage::getOptionValuesCount(unsigned char opt) const {
@@ -295,8 +392,9 @@ inline size_t Usage::getProcArgsCount() const { return proc_arguments.size(); }
 
 inline auto Usage::getProcArg(size_t i) const -> String {
     if (i >= proc_arguments.size())
-        throw std::out_of_range(
-            stringPrintf("Usage: operand %zu is not below %zu", i, proc_arguments.size()));
+        // No "%zu": MinGW's compiler checks printf formats against Microsoft's C runtime.
+        throw std::out_of_range("Usage: operand " + std::to_string(i) + " is not below " +
+                                std::to_string(proc_arguments.size()));
     return proc_arguments[i];
 }
 
@@ -334,6 +432,10 @@ inline bool Usage::setArguments(int argc, char **argv, String *error) {
     bool ok = _checkArgv(argc, argv, &message);
     if (ok) {
         const String prog = name.empty() ? String(argv[0]) : name;
+        // Without long names "--x" stays a cluster, as getopt reads it.
+        bool long_names = false;
+        for (OptionsIterator it = options.begin(); it != options.end(); ++it)
+            long_names = long_names || !it->second.getLongName().empty();
         bool options_ended = false;
         for (int i = 1; ok && i < argc; ++i) {
             const char *arg = argv[i];
@@ -341,6 +443,8 @@ inline bool Usage::setArguments(int argc, char **argv, String *error) {
                 proc_arguments.push_back(arg);
             else if (arg[1] == '-' && arg[2] == '\0')
                 options_ended = true;
+            else if (arg[1] == '-' && long_names)
+                ok = _readLong(prog, argc, argv, &i, &message);
             else
                 ok = _readCluster(prog, argc, argv, &i, &message);
         }
