@@ -297,6 +297,20 @@ if goals:
             over = sum(1 for g in goals[name] if g[0] > float(re.search(r"([\d.]+)x", name).group(1)))
             lines.append("| %s | %.2f | %s, n = %d, %s / %s | %d of %d above the goal |" %
                          (name, r, w, n, m, p, over, len(goals[name])))
+    batch = runs.get("KdBatch", {})
+    for n, row in sorted(batch.items()):
+        if "velkpp_T1" not in row:
+            continue
+        # As a ratio: 0.8 T over the speedup on T threads, at most 1.0 when the goal is met.
+        shortfalls = [(0.8 * t / ratio(row["velkpp_T1"], row["velkpp_T%d" % t]), t)
+                      for t in (2, 4, 8) if "velkpp_T%d" % t in row]
+        if shortfalls:
+            r, t = max(shortfalls)
+            lines.append("| k-d batch on T threads at least 0.8 T times faster than on one, as "
+                         "0.8 T / speedup (at most 1.0x) | %.2f | KdBatch, n = %d, T = %d | "
+                         "%d of %d above the goal |" % (r, n, t, sum(1 for x in shortfalls
+                                                                    if x[0] > 1.0),
+                                                        len(shortfalls)))
     lines.append("")
 
 for extra, title in (("kd_memory", "K-d tree memory (peak RSS)"),
