@@ -4,6 +4,7 @@
 // and a merge renames the losing group, chosen by depth with ties to the second argument.
 // Roots must be identical, not only the partition, and so must the group count; a refused
 // call must change nothing.
+#include "../tests/DisjointSetModel.h"
 #include "FuzzInput.h"
 
 #include <velkpp/dsa/DisjointSet.hpp>
@@ -16,35 +17,7 @@
 
 namespace {
 
-// No forest and no path: only labels, and a depth per label.
-struct Model {
-    std::vector<size_t> label, depth;
-
-    void reset(size_t n) {
-        label.resize(n);
-        depth.assign(n, 1);
-        for (size_t i = 0; i < n; ++i)
-            label[i] = i;
-    }
-    size_t merge(size_t a, size_t b) {
-        a = label[a];
-        b = label[b];
-        if (a == b)
-            return a;
-        size_t win = b, lose = a;
-        if (depth[a] > depth[b])
-            std::swap(win, lose);
-        else if (depth[a] == depth[b])
-            ++depth[b];
-        for (size_t &l : label)
-            if (l == lose)
-                l = win;
-        return win;
-    }
-    size_t groups() const { return std::set<size_t>(label.begin(), label.end()).size(); }
-};
-
-void checkAll(const velk::DisjointSet &ds, const Model &m) {
+void checkAll(const velk::DisjointSet &ds, const DisjointSetModel &m) {
     FUZZ_CHECK(ds.size() == m.label.size(), "size " + std::to_string(ds.size()));
     FUZZ_CHECK(ds.getSetsCount() == m.groups(), "getSetsCount() " +
                                                     std::to_string(ds.getSetsCount()) + ", want " +
@@ -61,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     velkfuzz::FuzzInput in(data, size);
     const size_t n0 = in.below(65);
     velk::DisjointSet ds(n0);
-    Model m;
+    DisjointSetModel m;
     m.reset(n0);
     // An element, now and then one past the end (or far past it).
     auto element = [&]() -> size_t {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/DisjointSet.hpp>
 
+#include "DisjointSetModel.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,31 +23,6 @@ std::vector<size_t> roots(const velk::DisjointSet &d) {
 }
 
 // Plain model: every element carries its group's name, and each group its depth.
-// A merge relabels the losing group, picking the survivor by the same depth rule.
-struct Relabel {
-    std::vector<size_t> label, depth;
-    explicit Relabel(size_t n) : label(n), depth(n, 1) {
-        for (size_t i = 0; i < n; ++i)
-            label[i] = i;
-    }
-    size_t merge(size_t a, size_t b) {
-        a = label[a];
-        b = label[b];
-        if (a == b)
-            return a;
-        size_t win = b, lose = a;
-        if (depth[a] > depth[b])
-            std::swap(win, lose);
-        else if (depth[a] == depth[b])
-            ++depth[b];
-        for (size_t &l : label)
-            if (l == lose)
-                l = win;
-        return win;
-    }
-    // Counted afresh from the labels, not kept alongside.
-    size_t groups() const { return std::set<size_t>(label.begin(), label.end()).size(); }
-};
 
 TEST(DisjointSetTest, DriverSequence) {
     velk::DisjointSet d(10);
@@ -192,7 +169,7 @@ TEST(DisjointSetTest, MatchesRelabellingModel) {
     for (size_t n : {1u, 2u, 7u, 64u, 300u}) {
         SCOPED_TRACE(n);
         velk::DisjointSet d(n);
-        Relabel m(n);
+        DisjointSetModel m(n);
         std::uniform_int_distribution<size_t> pick(0, n - 1);
         for (int step = 0; step < 4000; ++step) {
             const size_t a = pick(rng), b = pick(rng);
