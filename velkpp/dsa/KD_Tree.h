@@ -89,7 +89,7 @@ public:
     struct Neighbor {
         size_t index;  ///< the point's insertion position since the last clear() or reset(), from 0
         double dist2;  ///< its squared distance to the query point, as query() defines it
-        Value value;
+        Value value;   ///< the value inserted with the point
     };
 
     /// A tree of dimension 0 holding nothing; give it a dimension with reset().
@@ -97,11 +97,14 @@ public:
     /// An empty tree of points with _dimension coordinates.
     /// Throws: std::invalid_argument when _dimension is 0.
     inline explicit KD_Tree(size_t _dimension);
+    /// An independent copy of the points, their values and the search trees.
     inline KD_Tree(const KD_Tree &) = default;
+    /// Replaces this tree by an independent copy of another.
     inline KD_Tree &operator=(const KD_Tree &) = default;
     /// Takes _other's points without copying them; _other keeps its dimension and
     /// holds no point afterwards.
     inline KD_Tree(KD_Tree &&_other) noexcept;
+    /// Releases this tree's points and takes _other's, as the move constructor does.
     inline KD_Tree &operator=(KD_Tree &&_other) noexcept;
     inline ~KD_Tree();
 
@@ -146,6 +149,7 @@ public:
                                                       unsigned threads = 0) const;
     /// The number of points stored.
     inline size_t size() const;
+    /// The number of coordinates of every point (0 before reset() on a default tree).
     inline size_t getDimension() const;
     /// Room for n points in all, so that inserts up to that many do not reallocate.
     /// Throws: std::length_error when n points cannot be held; std::bad_alloc.
