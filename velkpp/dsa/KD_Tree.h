@@ -238,8 +238,6 @@ private:
     /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an
     /// integral one.
     static inline double _term(const Key &a, const Key &b);
-    template <size_t D>
-    inline double _distance2(size_t pos, const Key *point) const;
     /// Feeds best with every answer that can be among the best: the one search behind
     /// every query.
     template <typename Best>
@@ -248,7 +246,8 @@ private:
     inline void _nearest(const Keys &point, Best &best) const;
     template <size_t D, typename Best>
     inline void _searchAll(const Key *point, double *dist2_v, Best &best) const;
-    /// Offers every point at positions beg .. end-1.
+    /// Offers every point at positions beg .. end-1 whose squared distance is at most
+    /// best.limit; a NaN distance counts as +inf.
     template <size_t D, typename Best>
     inline void _scan(size_t beg, size_t end, const Key *point, Best &best) const;
     template <size_t D, typename Best>

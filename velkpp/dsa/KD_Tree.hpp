@@ -605,18 +605,6 @@ inline double KD_Tree<Keys, Key, Value>::_term(const Key &a, const Key &b) {
 }
 
 template <typename Keys, typename Key, typename Value>
-template <size_t D>
-inline double KD_Tree<Keys, Key, Value>::_distance2(size_t pos, const Key *point) const {
-    const size_t d = _dim<D>();
-    const Key *key = keys.data() + pos * d;
-    double sum = 0.0;
-    for (size_t c = 0; c < d; ++c)
-        sum += _term(key[c], point[c]);
-    // inf - inf: a coordinate equal to the point's, both infinite, is as far as can be.
-    return sum == sum ? sum : std::numeric_limits<double>::infinity();
-}
-
-template <typename Keys, typename Key, typename Value>
 template <typename Best>
 inline void KD_Tree<Keys, Key, Value>::_find(const Keys &point, Best &best) const {
     _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
@@ -657,10 +645,17 @@ template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_scan(size_t beg, size_t end, const Key *point,
                                              Best &best) const {
-    for (size_t p = beg; p < end; ++p) {
-        const double dist2 = _distance2<D>(p, point);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const size_t d = _dim<D>();
+    const Key *key = keys.data() + beg * d;
+    for (size_t p = beg; p < end; ++p, key += d) {
+        double dist2 = 0.0;
+        for (size_t c = 0; c < d; ++c)
+            dist2 += _term(key[c], point[c]);
         if (dist2 <= best.limit)
             best.offer(dist2, &values[p], indices[p]);
+        else if (dist2 != dist2 && best.limit == inf)  // inf - inf: as far as can be
+            best.offer(inf, &values[p], indices[p]);
     }
 }
 
