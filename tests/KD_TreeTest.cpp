@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -549,6 +552,88 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
         ASSERT_EQ(batch.size(), queries.size());
         for (size_t i = 0; i < queries.size(); ++i)
             expectSame(batch[i], wants[i], (std::min)(k, brute.points.size()));
+    }
+}
+
+// A coordinate whose comparisons throw once a budget runs out: an error at any point of a
+// build or of a query that folds, as running out of memory there would be.
+struct Fragile {
+    static inline long budget = -1;  // comparisons left before one throws; -1: never
+    double x = 0;
+
+    Fragile() = default;
+    Fragile(double _x) : x(_x) {}  // implicit, so that {1, 2} makes a key
+    explicit operator double() const { return x; }
+    static void spend() {
+        if (budget == 0) {
+            budget = -1;
+            throw std::runtime_error("comparison failed");
+        }
+        if (budget > 0)
+            --budget;
+    }
+    friend bool operator<(Fragile a, Fragile b) {
+        spend();
+        return a.x < b.x;
+    }
+    friend bool operator==(Fragile a, Fragile b) {
+        spend();
+        return a.x == b.x;
+    }
+    friend bool operator!=(Fragile a, Fragile b) { return !(a == b); }
+    friend Fragile operator-(Fragile a, Fragile b) { return a.x - b.x; }
+    friend Fragile operator*(Fragile a, Fragile b) { return a.x * b.x; }
+};
+
+// An error thrown in the middle of an insert, a build or a query that folds leaves a tree
+// that answers as before: a failed insert stores nothing, a failed fold leaves its points
+// pending, and the next call tries again.
+TEST(KD_TreeTest, ErrorsMidwayLeaveATreeThatAnswers) {
+    using FragileTree = velk::KD_Tree<std::vector<Fragile>, Fragile, double>;
+    std::mt19937_64 rng(4);
+    auto makePoint = [&]() {
+        return Point{static_cast<double>(rng() % 9), static_cast<double>(rng() % 9)};
+    };
+    const std::vector<Point> queries{{0, 0}, {4.5, 4}, {8, 8.25}, {3, 7}};
+    for (int call = 0; call < 3; ++call) {
+        long failures = 0;
+        for (long fail = 0; fail < 100000; fail += 1 + fail / 8) {
+            FragileTree kd(2);
+            Brute<> brute{2, {}};
+            auto add = [&](const Point &p, double value) {
+                kd.insert({p[0], p[1]}, value);
+                brute.points.emplace_back(p, value);
+            };
+            for (int i = 0; i < 160; ++i) {
+                add(makePoint(), static_cast<double>(rng() % 5));
+                if (i == 99)
+                    (void)kd.query({0, 0}, 1);  // one folded tree, then a tail to fold
+            }
+            bool threw = false;
+            Fragile::budget = fail;
+            try {
+                if (call == 0)
+                    add(Point{1, 1},
+                        9);  // the NaN check compares; throws before anything is stored
+                else if (call == 1)
+                    kd.build();
+                else
+                    (void)kd.nearest({1, 1}, 3);
+            } catch (const std::runtime_error &) {
+                threw = true;
+                ++failures;
+            }
+            Fragile::budget = -1;
+            SCOPED_TRACE(testing::Message() << "call " << call << " failing comparison " << fail);
+            ASSERT_EQ(kd.size(), brute.points.size());
+            for (const Point &q : queries) {
+                const auto got = kd.nearest({q[0], q[1]}, 7);
+                expectSame(got, brute.ranked(q), 7);
+            }
+            if (!threw)
+                break;
+        }
+        EXPECT_GT(failures, 0) << call;
     }
 }
 

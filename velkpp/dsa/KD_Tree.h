@@ -162,8 +162,9 @@ private:
     /// A tail this long is folded into the trees by the next query.
     static constexpr size_t TailMax = 32;
 
-    // Coordinates, dimension per point, and values, in tree order after a build (the
-    // order is free: answers depend only on distances and values).
+    // Coordinates, dimension per point, values and insertion indices, in tree order
+    // after a build (the order is free: answers depend only on distances, values and
+    // indices).
     mutable std::vector<Key> keys;
     mutable Values values;
     /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
@@ -201,8 +202,8 @@ private:
     /// const queries, it changes only mutable members.
     inline void _prepare() const;
     inline size_t _blockEnd(size_t block) const;
-    /// Rebuilds blocks first .. and the tail as one tree. If memory runs out, those
-    /// points are left in the tail.
+    /// Rebuilds blocks first .. and the tail as one tree. If that throws (memory runs
+    /// out), those points are left in the tail.
     inline void _fold(size_t first) const;
     /// Runs f with the dimension as a constant D where it is small, else with D = 0.
     template <typename F>
@@ -214,7 +215,7 @@ private:
     /// Appends the tree over positions beg .. end-1 to nodes.
     template <size_t D>
     inline void _build(size_t beg, size_t end) const;
-    /// Builds the subtree over positions beg .. end-1 into `into`; returns its index.
+    /// Appends the subtree over positions beg .. end-1 to nodes, in preorder.
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
     inline void _buildRange(size_t beg, size_t end, Key *lo, Key *hi) const;
@@ -234,7 +235,6 @@ private:
     inline void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) const;
     template <size_t D>
     inline void _swapPoints(size_t a, size_t b) const;
-    /// Squared distance of the point at position pos to point.
     /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an
     /// integral one.
     static inline double _term(const Key &a, const Key &b);

@@ -652,10 +652,12 @@ inline void KD_Tree<Keys, Key, Value>::_scan(size_t beg, size_t end, const Key *
         double dist2 = 0.0;
         for (size_t c = 0; c < d; ++c)
             dist2 += _term(key[c], point[c]);
-        if (dist2 <= best.limit)
-            best.offer(dist2, &values[p], indices[p]);
-        else if (dist2 != dist2 && best.limit == inf)  // inf - inf: as far as can be
-            best.offer(inf, &values[p], indices[p]);
+        if (!(dist2 <= best.limit)) {
+            if (dist2 == dist2 || best.limit != inf)
+                continue;
+            dist2 = inf;  // inf - inf: as far as can be
+        }
+        best.offer(dist2, &values[p], indices[p]);
     }
 }
 
