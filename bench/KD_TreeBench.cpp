@@ -76,7 +76,8 @@ struct Data {
     std::map<size_t, std::unique_ptr<Flann<D>>> flann;  // by leaf size
     double radius2[2] = {0, 0};                         // for RadiusCounts
 
-    Data(Shape s, size_t n) : cloud(makeCloud<D>(s, n, 0)), queries(makeCloud<D>(s, QueryPool, 7)) {
+    Data(Shape s, size_t n)
+        : cloud(makeCloud<D>(s, n, 0, n)), queries(makeCloud<D>(s, n, 7, QueryPool)) {
         for (size_t i = 0; i < QueryPool; ++i)
             qs.push_back(pointAt(queries.point(i), D));
         insertAll(kd, cloud, 0, n);
@@ -434,7 +435,7 @@ constexpr size_t BatchPoints = 1000000, BatchQueries = 100000, BatchK = 10;
 
 const std::vector<Point> &batchQueries() {
     static const std::vector<Point> qs = [] {
-        const Cloud<3> c = makeCloud<3>(Shape::Uniform, BatchQueries, 9);
+        const Cloud<3> c = makeCloud<3>(Shape::Uniform, BatchPoints, 9, BatchQueries);
         std::vector<Point> out;
         for (size_t i = 0; i < BatchQueries; ++i)
             out.push_back(pointAt(c.point(i), 3));

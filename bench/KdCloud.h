@@ -40,13 +40,14 @@ using FlannDynamic = nanoflann::KDTreeSingleIndexDynamicAdaptor<Metric<D>, Cloud
 /// (many equal distances); uniform, sorted along the first coordinate.
 enum class Shape { Uniform, Blobs, Grid, Sorted };
 
-/// n points of shape s (Grid needs D = 2); seed 0 gives the data, others give queries.
+/// count points of shape s over a cloud of n points (Grid needs D = 2): seed 0 gives the
+/// cloud itself (count = n), other seeds query points of the same shape.
 template <size_t D>
-Cloud<D> makeCloud(Shape s, size_t n, unsigned seed) {
+Cloud<D> makeCloud(Shape s, size_t n, unsigned seed, size_t count) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     Cloud<D> cloud;
-    cloud.xyz.resize(n * D);
+    cloud.xyz.resize(count * D);
     if (s == Shape::Uniform || s == Shape::Sorted) {
         for (double &x : cloud.xyz)
             x = u(rng);
@@ -56,15 +57,14 @@ Cloud<D> makeCloud(Shape s, size_t n, unsigned seed) {
         for (double &x : centres)
             x = u(centreRng);
         std::normal_distribution<double> g(0.0, 0.01);
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             const size_t b = rng() % 100;
             for (size_t c = 0; c < D; ++c)
                 cloud.xyz[i * D + c] = centres[b * D + c] + g(rng);
         }
     } else {
-        static_assert(D >= 1, "a cloud has coordinates");
         const size_t side = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < count; ++i)
             for (size_t c = 0; c < D; ++c) {
                 const size_t cell = c == 0 ? i % side : i / side % side;
                 cloud.xyz[i * D + c] = seed == 0 ? static_cast<double>(cell)
@@ -72,12 +72,12 @@ Cloud<D> makeCloud(Shape s, size_t n, unsigned seed) {
             }
     }
     if (s == Shape::Sorted && seed == 0) {
-        std::vector<size_t> order(n);
+        std::vector<size_t> order(count);
         std::iota(order.begin(), order.end(), size_t(0));
         std::sort(order.begin(), order.end(),
                   [&](size_t a, size_t b) { return cloud.xyz[a * D] < cloud.xyz[b * D]; });
-        std::vector<double> sorted(n * D);
-        for (size_t i = 0; i < n; ++i)
+        std::vector<double> sorted(count * D);
+        for (size_t i = 0; i < count; ++i)
             std::copy_n(cloud.xyz.begin() + static_cast<long>(order[i] * D), D,
                         sorted.begin() + static_cast<long>(i * D));
         cloud.xyz.swap(sorted);
@@ -88,7 +88,7 @@ Cloud<D> makeCloud(Shape s, size_t n, unsigned seed) {
 /// Uniform random points in the unit cube.
 template <size_t D>
 Cloud<D> randomCloud(size_t n, unsigned seed) {
-    return makeCloud<D>(Shape::Uniform, n, seed);
+    return makeCloud<D>(Shape::Uniform, n, seed, n);
 }
 
 }  // namespace kdbench

@@ -24,18 +24,20 @@ MIN_TIME = 0.05
 REPETITIONS = 5
 
 
-def cloud(shape, dim, n, seed):
+def cloud(shape, dim, n, seed, count=None):
+    """count points of shape over a cloud of n: seed 0 the cloud itself, others queries."""
+    count = n if count is None else count
     rng = np.random.default_rng(seed)
     if shape == "Blobs":
         centres = np.random.default_rng(12345).random((100, dim))
-        return centres[rng.integers(0, 100, n)] + rng.normal(0.0, 0.01, (n, dim))
+        return centres[rng.integers(0, 100, count)] + rng.normal(0.0, 0.01, (count, dim))
     if shape == "Grid":
         side = int(np.ceil(np.sqrt(n)))
         if seed == 0:
             i = np.arange(n)
             return np.stack([i % side, i // side % side], axis=1).astype(np.float64)
-        return 0.5 * rng.integers(0, 2 * side, (n, dim)).astype(np.float64)
-    points = rng.random((n, dim))
+        return 0.5 * rng.integers(0, 2 * side, (count, dim)).astype(np.float64)
+    points = rng.random((count, dim))
     if shape == "Sorted" and seed == 0:
         points = points[np.argsort(points[:, 0], kind="stable")]
     return points
@@ -63,7 +65,7 @@ class Case:
 
     def __init__(self, shape, dim, n):
         self.points = cloud(shape, dim, n, 0)
-        self.pool = cloud(shape, dim, QUERY_POOL, 7)
+        self.pool = cloud(shape, dim, n, 7, QUERY_POOL)
         self.start = 0
         self.tree = cKDTree(self.points)
         self.radius = {}
@@ -110,7 +112,7 @@ def jobs():
                     out.append(("BM_Kd%sWithinR%d_scipy/%d" % (name, m, n), QUERIES,
                                 lambda case=case, m=m: case().tree.query_ball_point(
                                     case().queries(), case().radius[m], return_sorted=True)))
-    batch = cloud("Uniform", 3, 100000, 9)
+    batch = cloud("Uniform", 3, 1000000, 9, 100000)
     for t in (1, 2, 4, 8):
         out.append(("BM_KdBatch_scipy_T%d/1000000" % t, len(batch),
                     lambda t=t: Case.get("Uniform", 3, 1000000).tree.query(batch, 10, workers=t)))
