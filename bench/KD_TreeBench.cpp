@@ -8,6 +8,7 @@
 #include <velkpp/dsa/KD_Tree.hpp>
 
 #include "KdCloud.h"
+#include "RunBenchmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -544,11 +545,5 @@ int main(int argc, char **argv) {
     static char minTime[] = "--benchmark_min_time=0.05";
     std::vector<char *> args(argv, argv + argc);
     args.insert(args.begin() + 1, minTime);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(static_cast<int>(args.size()), args.data());
 }

@@ -5,6 +5,8 @@
 // heaps melded into one then drained.
 #include <velkpp/dsa/MergeableHeap.hpp>
 
+#include "RunBenchmarks.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/heap/d_ary_heap.hpp>
 #include <boost/heap/fibonacci_heap.hpp>
@@ -171,10 +173,5 @@ int main(int argc, char **argv) {
     registerHeap<Fibonacci>("boost_fibonacci");
     registerHeap<DAry>("boost_dary4");
     registerHeap<StdPq>("std_pq");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -5,6 +5,8 @@
 // alone, two texts where every replacement forms the next one.
 #include <velkpp/utility.hpp>
 
+#include "RunBenchmarks.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/algorithm/string/replace.hpp>
 
@@ -164,10 +166,5 @@ int main(int argc, char **argv) {
                 [&w, f = impl.second](benchmark::State &state) { run(state, w, f); })
                 ->RangeMultiplier(10)
                 ->Range(10000, 1000000);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
