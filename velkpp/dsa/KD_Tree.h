@@ -75,14 +75,15 @@ class KD_Tree {
     };
     /// The best answers found so far, at most the count asked for.
     typedef std::vector<Answer> AnswerList;
-    /// Bounded candidate sets: kept sorted in place for small counts, as a heap with
-    /// the worst answer on top in an AnswerList for large ones.
+    /// Bounded candidate sets: kept sorted by insertion for counts up to InsertMax (on
+    /// the stack up to SortedMax), as a heap with the worst answer on top in an
+    /// AnswerList for larger ones, where an insertion would move too many.
     class SortedBest;
     class HeapBest;
     /// Every answer within a fixed squared distance, unordered.
     class RadiusBest;
-    /// Counts up to which the candidates are kept sorted, on the stack.
     static constexpr size_t SortedMax = 32;
+    static constexpr size_t InsertMax = 256;
 
 public:
     /// One answer of nearest() or within().
@@ -162,7 +163,7 @@ public:
 
 private:
     /// A node holding at most this many points is a leaf.
-    static constexpr size_t LeafSize = 10;
+    static constexpr size_t LeafSize = 16;
     /// A tail this long is folded into the trees by the next query.
     static constexpr size_t TailMax = 32;
 

@@ -56,7 +56,10 @@ public:
         } else {
             ++count;
         }
-        for (; i > 0 && cand < list[i - 1]; --i)
+        // Past the farther answers on distance alone, then past the equally near worse ones.
+        for (; i > 0 && _dist2 < list[i - 1].dist2; --i)
+            list[i] = list[i - 1];
+        for (; i > 0 && _dist2 == list[i - 1].dist2 && cand < list[i - 1]; --i)
             list[i] = list[i - 1];
         list[i] = cand;
         if (count == m)
@@ -79,15 +82,23 @@ public:
 
     void offer(double _dist2, const Value *_value, size_t _index) {
         const Answer cand{_dist2, _value, _index};
-        if (list.size() == m) {
+        if (list.size() < m) {
+            list.push_back(cand);
+            std::push_heap(list.begin(), list.end());
+        } else {
             if (!(cand < list.front()))
                 return;
-            std::pop_heap(list.begin(), list.end());
-            list.back() = cand;
-        } else {
-            list.push_back(cand);
+            // cand takes the worst one's place on top and sinks to where it belongs.
+            size_t hole = 0;
+            for (size_t child; (child = 2 * hole + 1) < m; hole = child) {
+                if (child + 1 < m && list[child] < list[child + 1])
+                    ++child;
+                if (!(cand < list[child]))
+                    break;
+                list[hole] = list[child];
+            }
+            list[hole] = cand;
         }
-        std::push_heap(list.begin(), list.end());
         if (list.size() == m)
             limit = list.front().dist2;
     }
@@ -99,19 +110,23 @@ private:
     size_t m;
 };
 
+// Every answer within the limit, straight into within()'s result, unordered: each one
+// offered is kept, so its value is copied while its bucket is at hand.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree<Keys, Key, Value>::RadiusBest {
 public:
-    RadiusBest(AnswerList &_list, double _radius2) : limit(_radius2), list(_list) {}
+    RadiusBest(std::vector<Neighbor> &_list, double _radius2) : limit(_radius2), list(_list) {}
 
     void offer(double _dist2, const Value *_value, size_t _index) {
-        list.push_back(Answer{_dist2, _value, _index});
+        if (list.empty())
+            list.reserve(16);  // the first few answers without regrowth
+        list.push_back(Neighbor{_index, _dist2, *_value});
     }
 
     const double limit;
 
 private:
-    AnswerList &list;
+    std::vector<Neighbor> &list;
 };
 
 template <typename Keys, typename Key, typename Value>
@@ -223,13 +238,25 @@ inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2)
             stringPrintf("KD_Tree: radius2 is %g, not a number at least 0", radius2));
     _checkPoint(point, "point");
     _prepare();
-    AnswerList list;
-    if (!values.empty()) {
-        RadiusBest best(list, radius2);
-        _find(point, best);
-        std::sort(list.begin(), list.end());
+    std::vector<Neighbor> out;
+    if (values.empty())
+        return out;
+    RadiusBest best(out, radius2);
+    _find(point, best);
+    // By distance alone, then each run of equal distances by value and index.
+    const auto nearer = [](const Neighbor &a, const Neighbor &b) { return a.dist2 < b.dist2; };
+    std::sort(out.begin(), out.end(), nearer);
+    for (auto run = out.begin(); run != out.end();) {
+        auto end = run + 1;
+        while (end != out.end() && end->dist2 == run->dist2)
+            ++end;
+        if (end - run > 1)
+            std::sort(run, end, [](const Neighbor &a, const Neighbor &b) {
+                return a.value < b.value || (!(b.value < a.value) && a.index < b.index);
+            });
+        run = end;
     }
-    return _neighbors(list.data(), list.size());
+    return out;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -371,6 +398,12 @@ inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k,
         assert(best.count == m && "every point is offered until the set is full");
         return f(static_cast<const Answer *>(list), m);
     }
+    if (m <= InsertMax) {
+        AnswerList list(m);
+        SortedBest best(list.data(), m);
+        _find(point, best);
+        return f(static_cast<const Answer *>(list.data()), m);
+    }
     AnswerList list;
     HeapBest best(list, m);
     _find(point, best);
@@ -429,9 +462,9 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
         return;
     try {
         blocks.reserve(first + 1);
-        // Median splits give about 2n/7 nodes for n points, sampled ones somewhat more.
-        // Reserving 0.4n costs no memory beyond the pages used, and spares the copy and
-        // the doubled peak of a growing array; growth stays geometric across folds.
+        // Sampled median splits give about 0.18n nodes for n points (measured at 1e6).
+        // Reserving 4n / LeafSize costs no memory beyond the pages used, and spares the
+        // copy and the doubled peak of a growing array; growth stays geometric across folds.
         const size_t want = nodeBeg + 4 * (values.size() - beg) / LeafSize + 1;
         if (nodes.capacity() < want)
             nodes.reserve((std::max)(want, 2 * nodes.capacity()));
