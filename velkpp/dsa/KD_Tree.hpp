@@ -682,8 +682,8 @@ inline void KD_Tree<Keys, Key, Value>::_scan(size_t beg, size_t end, const Key *
     const size_t d = _dim<D>();
     const Key *key = keys.data() + beg * d;
     for (size_t p = beg; p < end; ++p, key += d) {
-        double dist2 = 0.0;
-        for (size_t c = 0; c < d; ++c)
+        double dist2 = _term(key[0], point[0]);  // the same sum as from 0.0, one add less
+        for (size_t c = 1; c < d; ++c)
             dist2 += _term(key[c], point[c]);
         if (!(dist2 <= best.limit)) {
             if (dist2 == dist2 || best.limit != inf)
