@@ -429,9 +429,10 @@ TEST(KD_TreeTest, ThreadsShareABuiltTree) {
         EXPECT_TRUE(same(batch[i], tree.nearest(queries[i], 40))) << i;
 }
 
-// The build splits at the median of nine evenly spread samples; here those nine hold the
-// largest first coordinates, so that split would leave almost nothing on one side and
-// the exact median is selected instead. The tree must still answer as the definition.
+// The build splits at the box's midpoint, else at the median of nine evenly spread
+// samples; here those nine hold the largest first coordinates, far beyond the rest, so
+// both would leave almost nothing on one side and the exact median is selected instead.
+// The tree must still answer as the definition.
 TEST(KD_TreeTest, LopsidedSampleFallsBackToExactMedian) {
     std::mt19937_64 rng(9);
     for (size_t n : {size_t{90}, size_t{200}, size_t{1000}}) {

@@ -36,17 +36,16 @@ namespace velk {
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
     /// A node of a search tree, in preorder: an inner node's left child is the next
-    /// node. An inner node splits its points along cmp: none on the left has a
-    /// coordinate cmp above split, none on the right one below it. A leaf (right 0)
+    /// node. An inner node splits its points along cmp: low is the largest coordinate cmp
+    /// on the left, high the smallest on the right (low <= high), so the distance from a
+    /// query to the far edge of that gap bounds every point beyond it. A leaf (right 0)
     /// holds the points at positions cmp .. end-1 as a bucket.
     struct Node {
-        Key split;
-        size_t right;
-        size_t cmp;
+        Key low, high;
+        std::uint32_t right;
+        std::uint32_t cmp;
         size_t end;
     };
-    static_assert(sizeof(Key) > sizeof(size_t) || sizeof(Node) == 4 * sizeof(size_t),
-                  "a node is four words");
     typedef std::vector<Node> Nodes;
 
     /// Orders point positions along one dimension; the selection's fallback.
@@ -224,6 +223,10 @@ private:
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
     inline void _buildRange(size_t beg, size_t end, Key *lo, Key *hi) const;
+    /// Partitions positions beg .. end-1 along cmp around pivot; returns s such that
+    /// the coordinates before s are below pivot and none from s on is.
+    template <size_t D>
+    inline size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) const;
     /// Partitions positions beg .. end-1 along cmp at a sampled median, split; returns
     /// s such that no coordinate before s exceeds split and none from s on is below it.
     template <size_t D>

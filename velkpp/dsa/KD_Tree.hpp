@@ -515,12 +515,12 @@ template <size_t D>
 inline void KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *lo, Key *hi) const {
     const size_t d = _dim<D>();
     const size_t index = nodes.size();
-    nodes.push_back(Node{Key(), 0, beg, end});
+    nodes.push_back(Node{Key(), Key(), 0, static_cast<std::uint32_t>(beg), end});
     if (end - beg <= LeafSize)
         return;
-    // Split along the widest side of the box, at the median position. The box is
-    // inherited from the parent, narrowed along its split only: cheap, and when it
-    // is flat the points are all equal.
+    // Split along the widest side of the box. The box is inherited from the parent,
+    // narrowed along its split to the gap's edges: cheap, and when it is flat the points
+    // are all equal.
     size_t cmp = 0;
     bool spread = false;
     for (size_t c = 0; c < d; ++c)
@@ -530,25 +530,66 @@ inline void KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *
         }
     if (!spread)
         return;
-    // One partition around a sampled median; an exact median when that is lopsided.
-    Key split;
-    size_t mid = _partition<D>(beg, end, cmp, split);
+    // Floating keys split at the box's midpoint, which tends to fall between clusters,
+    // unless a side gets less than an eighth of the range; then one partition around a
+    // sampled median, and an exact median when that is lopsided too. Each side thus
+    // keeps an eighth at least.
     const size_t least = (end - beg) / 8;
-    if (mid - beg < least || end - mid < least) {
-        mid = beg + (end - beg) / 2;
-        _select<D>(beg, end, mid, cmp);
-        split = keys[mid * d + cmp];
+    auto balanced = [&](size_t mid) { return mid - beg >= least && end - mid >= least; };
+    size_t mid = beg;
+    if constexpr (std::is_floating_point_v<Key>) {
+        const Key pivot = lo[cmp] / 2 + hi[cmp] / 2;
+        if (lo[cmp] < pivot && pivot < hi[cmp])  // neither bound infinite
+            mid = _partitionAt<D>(beg, end, cmp, pivot);
     }
-    // No coordinate before mid exceeds split, none from mid on is below it.
+    if (!balanced(mid)) {
+        Key split;
+        mid = _partition<D>(beg, end, cmp, split);
+        if (!balanced(mid)) {
+            mid = beg + (end - beg) / 2;
+            _select<D>(beg, end, mid, cmp);
+        }
+    }
+    // No coordinate before mid exceeds one from mid on: the gap between them.
+    const Key *k = keys.data() + cmp;
+    Key low = k[beg * d], high = k[mid * d];
+    for (size_t p = beg + 1; p < mid; ++p)
+        if (low < k[p * d])
+            low = k[p * d];
+    for (size_t p = mid + 1; p < end; ++p)
+        if (k[p * d] < high)
+            high = k[p * d];
     const Key oldLo = lo[cmp], oldHi = hi[cmp];
-    hi[cmp] = split;
+    hi[cmp] = low;
     _buildRange<D>(beg, mid, lo, hi);
     hi[cmp] = oldHi;
-    lo[cmp] = split;
+    lo[cmp] = high;
     const size_t right = nodes.size();
     _buildRange<D>(mid, end, lo, hi);
     lo[cmp] = oldLo;
-    nodes[index] = Node{split, right, cmp, 0};
+    nodes[index] =
+        Node{low, high, static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(cmp), 0};
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline size_t KD_Tree<Keys, Key, Value>::_partitionAt(size_t beg, size_t end, size_t cmp,
+                                                      const Key &pivot) const {
+    const size_t d = _dim<D>();
+    const Key *k = keys.data() + cmp;
+    // beg .. i-1 are below pivot, j .. end-1 are not.
+    size_t i = beg, j = end;
+    for (;;) {
+        while (i < j && k[i * d] < pivot)
+            ++i;
+        while (i < j && !(k[(j - 1) * d] < pivot))
+            --j;
+        if (i == j)
+            return i;
+        _swapPoints<D>(i, j - 1);
+        ++i;
+        --j;
+    }
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -706,11 +747,14 @@ inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, d
     }
     const size_t cmp = node.cmp;
     const Key &x = point[cmp];
-    // The side that holds the point first (the left one when it lies on the split).
-    // The far side's lower bound along cmp is at most the same term of any point there,
-    // since rounding is monotone; equal coordinates give 0, not inf - inf.
-    const bool lowFirst = !(node.split < x);
-    const double toFar = node.split == x ? 0.0 : _term(node.split, x);
+    // The nearer side first. The far side's lower bound along cmp is the term of its
+    // edge of the gap, at most the same term of any point there since rounding is
+    // monotone; a point on or beyond that edge gives 0, never inf - inf.
+    const bool lowFirst =
+        !(node.low < x) || (x < node.high && _term(node.low, x) <= _term(node.high, x));
+    double toFar = 0.0;
+    if (lowFirst ? x < node.high : node.low < x)
+        toFar = _term(lowFirst ? node.high : node.low, x);
     _search<D>(lowFirst ? index + 1 : node.right, point, dist2_v, best);
     const double old = dist2_v[cmp];
     dist2_v[cmp] = toFar;
