@@ -162,7 +162,7 @@ public:
 
 private:
     /// A node holding at most this many points is a leaf.
-    static constexpr size_t LeafSize = 16;
+    static constexpr size_t LeafSize = 24;
     /// A tail this long is folded into the trees by the next query.
     static constexpr size_t TailMax = 32;
 

@@ -462,7 +462,7 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
         return;
     try {
         blocks.reserve(first + 1);
-        // Sampled median splits give about 0.18n nodes for n points (measured at 1e6).
+        // The splits give about 0.12n nodes for n points (counted at 1e6).
         // Reserving 4n / LeafSize costs no memory beyond the pages used, and spares the
         // copy and the doubled peak of a growing array; growth stays geometric across folds.
         const size_t want = nodeBeg + 4 * (values.size() - beg) / LeafSize + 1;
