@@ -460,8 +460,8 @@ TEST(KD_TreeTest, LopsidedSampleFallsBackToExactMedian) {
 
 // Random trees against the definition: coordinates on a coarse grid (duplicate points
 // and many equal distances), all equal along some dimensions or all of them, continuous,
-// or drawn from the extremes (infinities, signed zeros, denormals, DBL_MAX, values
-// whose squares overflow); values with repeats; queries on, near and between stored
+// in tight clusters far apart, or drawn from the extremes (infinities, signed zeros,
+// denormals, DBL_MAX, values whose squares overflow); values with repeats; queries on, near and between stored
 // points; every k from 1 to beyond n; inserting after a query.
 TEST(KD_TreeTest, AgreesWithBruteForce) {
     std::mt19937_64 rng(20240611);
@@ -469,7 +469,7 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
     for (int round = 0; round < 400; ++round) {
         const size_t dim = 1 + pick(round % 4 == 0 ? 10 : 5);  // own code up to 8, then general
         const size_t n = 1 + pick(round < 300 ? 60 : 3000);
-        const int kind = static_cast<int>(pick(5));
+        const int kind = static_cast<int>(pick(6));
         std::vector<bool> flat(dim);
         for (size_t c = 0; c < dim; ++c)
             flat[c] = kind == 3 || pick(4) == 0;
@@ -485,6 +485,9 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
                                            -1.0, 2.0e-308, 1.5e-154, 7.0};
                 return extremes[pick(sizeof extremes / sizeof extremes[0])];
             }
+            if (kind == 5)  // tight clusters far apart: queries land in the gaps
+                return static_cast<double>(pick(3)) * 1000.0 +
+                       std::uniform_real_distribution<double>(-1, 1)(rng);
             return static_cast<double>(pick(5)) * 0.5 - 1.0;
         };
         auto makePoint = [&]() {
