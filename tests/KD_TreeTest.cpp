@@ -461,8 +461,8 @@ TEST(KD_TreeTest, LopsidedSampleFallsBackToExactMedian) {
 // Random trees against the definition: coordinates on a coarse grid (duplicate points
 // and many equal distances), all equal along some dimensions or all of them, continuous,
 // in tight clusters far apart, or drawn from the extremes (infinities, signed zeros,
-// denormals, DBL_MAX, values whose squares overflow); values with repeats; queries on, near and between stored
-// points; every k from 1 to beyond n; inserting after a query.
+// denormals, DBL_MAX, values whose squares overflow); values with repeats; queries on,
+// near and between stored points; every k from 1 to beyond n; inserting after a query.
 TEST(KD_TreeTest, AgreesWithBruteForce) {
     std::mt19937_64 rng(20240611);
     auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
