@@ -121,9 +121,26 @@ public:
         if (list.empty())
             list.reserve(16);  // the first few answers without regrowth
         list.push_back(Neighbor{_index, _dist2, *_value});
+        size_t i = list.size() - 1;
+        if (i >= InsertMax) {
+            sorted = false;
+            return;
+        }
+        // Up to InsertMax answers stay sorted by distance: the search meets the near
+        // points first, so a new one passes few, in a loop that branches predictably.
+        if (i > 0 && _dist2 < list[i - 1].dist2) {
+            Neighbor cand = std::move(list[i]);
+            do {
+                list[i] = std::move(list[i - 1]);
+                --i;
+            } while (i > 0 && _dist2 < list[i - 1].dist2);
+            list[i] = std::move(cand);
+        }
     }
 
     const double limit;
+    /// Whether the list is sorted by distance (false once it outgrew InsertMax).
+    bool sorted = true;
 
 private:
     std::vector<Neighbor> &list;
@@ -244,8 +261,9 @@ inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2)
     RadiusBest best(out, radius2);
     _find(point, best);
     // By distance alone, then each run of equal distances by value and index.
-    const auto nearer = [](const Neighbor &a, const Neighbor &b) { return a.dist2 < b.dist2; };
-    std::sort(out.begin(), out.end(), nearer);
+    if (!best.sorted)
+        std::sort(out.begin(), out.end(),
+                  [](const Neighbor &a, const Neighbor &b) { return a.dist2 < b.dist2; });
     for (auto run = out.begin(); run != out.end();) {
         auto end = run + 1;
         while (end != out.end() && end->dist2 == run->dist2)
