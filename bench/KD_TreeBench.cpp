@@ -533,13 +533,17 @@ void registerAll() {
     for (unsigned t : {1u, 2u, 4u, 8u})
         add("KdBatch_velkpp_T" + std::to_string(t),
             [=](benchmark::State &st) { batchVelkpp(st, t); }, {BatchPoints})
-            ->UseRealTime();  // the caller's thread waits for the workers
+            ->UseRealTime()  // the caller's thread waits for the workers
+            // Several batches per repetition at every T, not one or two: the workers'
+            // caches start cold after the other workloads, and a batch on 8 threads is
+            // short enough for that to weigh.
+            ->MinTime(0.5);
 }
 
 }  // namespace
 
 // The run stays within minutes: each repetition runs for at least 0.05 s unless the
-// command line says otherwise.
+// command line says otherwise (the batches set 0.5 s of their own).
 int main(int argc, char **argv) {
     registerAll();
     static char minTime[] = "--benchmark_min_time=0.05";
