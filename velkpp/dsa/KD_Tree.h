@@ -42,7 +42,7 @@ class KD_Tree {
     /// holds the points at positions cmp .. end-1 as a bucket.
     struct Node {
         Key low, high;
-        std::uint32_t right;
+        std::uint32_t right;  // fewer nodes than points, and positions below 2^32
         std::uint32_t cmp;
         size_t end;
     };
@@ -227,10 +227,10 @@ private:
     /// the coordinates before s are below pivot and none from s on is.
     template <size_t D>
     inline size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) const;
-    /// Partitions positions beg .. end-1 along cmp at a sampled median, split; returns
-    /// s such that no coordinate before s exceeds split and none from s on is below it.
+    /// Partitions positions beg .. end-1 along cmp at a sampled median; returns s such
+    /// that no coordinate before s exceeds it and none from s on is below it.
     template <size_t D>
-    inline size_t _partition(size_t beg, size_t end, size_t cmp, Key &split) const;
+    inline size_t _partition(size_t beg, size_t end, size_t cmp) const;
     /// Arranges positions beg .. end-1 so that position mid holds the point a sort
     /// along cmp would put there, with no greater one before and no smaller one after:
     /// std::nth_element over positions, then the points follow.

@@ -561,8 +561,7 @@ inline void KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *
             mid = _partitionAt<D>(beg, end, cmp, pivot);
     }
     if (!balanced(mid)) {
-        Key split;
-        mid = _partition<D>(beg, end, cmp, split);
+        mid = _partition<D>(beg, end, cmp);
         if (!balanced(mid)) {
             mid = beg + (end - beg) / 2;
             _select<D>(beg, end, mid, cmp);
@@ -612,8 +611,7 @@ inline size_t KD_Tree<Keys, Key, Value>::_partitionAt(size_t beg, size_t end, si
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
-inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size_t cmp,
-                                                    Key &split) const {
+inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size_t cmp) const {
     const size_t d = _dim<D>();
     const Key *k = keys.data() + cmp;
     // The median of nine evenly spread samples; it is a coordinate of the range, so
@@ -630,7 +628,6 @@ inline size_t KD_Tree<Keys, Key, Value>::_partition(size_t beg, size_t end, size
     // either way.
     if (i == j && i - beg < end - i)
         ++i;
-    split = pivot;
     return i;
 }
 
