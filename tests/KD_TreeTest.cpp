@@ -11,6 +11,7 @@
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <type_traits>
@@ -427,6 +428,58 @@ TEST(KD_TreeTest, ThreadsShareABuiltTree) {
     const auto batch = tree.nearest(queries, 40, 4);
     for (size_t i = 0; i < queries.size(); ++i)
         EXPECT_TRUE(same(batch[i], tree.nearest(queries[i], 40))) << i;
+}
+
+// A value without a default constructor, ordered as its number.
+struct Tag {
+    explicit Tag(double _x) : x(_x) {}
+    double x;
+    friend bool operator<(const Tag &a, const Tag &b) { return a.x < b.x; }
+};
+
+// Values that are not plain (a string, a type without a default constructor) are copied
+// into the answers whole, plain ones member by member: the answers are the same, ties
+// by value included, below and beyond the 256 answers that stay sorted as they arrive.
+TEST(KD_TreeTest, AnswersAreTheSameForEveryKindOfValue) {
+    std::mt19937_64 rng(11);
+    auto grid = [&]() { return static_cast<double>(rng() % 9); };  // many equal distances
+    Tree plain(2);
+    velk::KD_Tree<Point, double, std::string> named(2);
+    velk::KD_Tree<Point, double, Tag> tagged(2);
+    for (int i = 0; i < 700; ++i) {
+        const Point p{grid(), grid()};
+        const int value = static_cast<int>(rng() % 300);
+        plain.insert(p, value);
+        named.insert(p, std::string(1, static_cast<char>('A' + value / 26)) +
+                            static_cast<char>('a' + value % 26));  // ordered as value
+        tagged.insert(p, Tag(value));
+    }
+    auto expectAs = [](const auto &got, const std::vector<Tree::Neighbor> &want, auto number) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(got[i].index, want[i].index) << i;
+            ASSERT_EQ(got[i].dist2, want[i].dist2) << i;
+            ASSERT_EQ(number(got[i].value), want[i].value) << i;
+        }
+    };
+    auto ofName = [](const std::string &s) { return (s[0] - 'A') * 26.0 + (s[1] - 'a'); };
+    auto ofTag = [](const Tag &t) { return t.x; };
+    for (const Point &q : {Point{4, 4}, Point{0.5, 8}, Point{-3, 4.5}}) {
+        for (size_t k : {1, 7, 100, 400}) {
+            SCOPED_TRACE(k);
+            const auto want = plain.nearest(q, k);
+            expectAs(named.nearest(q, k), want, ofName);
+            expectAs(tagged.nearest(q, k), want, ofTag);
+            expectAs(named.nearest(std::vector<Point>{q}, k, 2).at(0), want, ofName);
+        }
+        for (double radius2 : {0.0, 2.0, 9.0, 40.0}) {  // from a few answers to over 256
+            SCOPED_TRACE(radius2);
+            const auto want = plain.within(q, radius2);
+            expectAs(named.within(q, radius2), want, ofName);
+            expectAs(tagged.within(q, radius2), want, ofTag);
+        }
+    }
+    EXPECT_GT(plain.within({4, 4}, 40.0).size(), 256u);
 }
 
 // The build splits at the box's midpoint, else at the median of nine evenly spread

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -199,6 +200,12 @@ private:
     template <typename F>
     inline auto _withNearest(const Keys &point, size_t k, F &&f) const;
     inline std::vector<Neighbor> _neighbors(const Answer *answers, size_t count) const;
+    /// Plain values (trivially copyable, with a default constructor) are written into a
+    /// result member by member, in place. A Neighbor built whole and then copied in can be
+    /// read back in wider pieces than the writes that built it, and such a load waits
+    /// until those writes reach the cache. Other values are copied in whole.
+    static constexpr bool PlainValue =
+        std::is_trivially_copyable_v<Value> && std::is_default_constructible_v<Value>;
     /// The dimension: D where the code is compiled for one, else the tree's.
     template <size_t D>
     inline size_t _dim() const;

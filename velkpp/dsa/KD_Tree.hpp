@@ -120,21 +120,35 @@ public:
     void offer(double _dist2, const Value *_value, size_t _index) {
         if (list.empty())
             list.reserve(16);  // the first few answers without regrowth
-        list.push_back(Neighbor{_index, _dist2, *_value});
-        size_t i = list.size() - 1;
-        if (i >= InsertMax) {
-            sorted = false;
-            return;
-        }
         // Up to InsertMax answers stay sorted by distance: the search meets the near
         // points first, so a new one passes few, in a loop that branches predictably.
-        if (i > 0 && _dist2 < list[i - 1].dist2) {
-            Neighbor cand = std::move(list[i]);
-            do {
-                list[i] = std::move(list[i - 1]);
-                --i;
-            } while (i > 0 && _dist2 < list[i - 1].dist2);
-            list[i] = std::move(cand);
+        if constexpr (PlainValue) {
+            size_t i = list.size();
+            list.emplace_back();
+            Neighbor *const l = list.data();
+            if (i >= InsertMax)
+                sorted = false;
+            else
+                for (; i > 0 && _dist2 < l[i - 1].dist2; --i)
+                    l[i] = l[i - 1];
+            l[i].index = _index;
+            l[i].dist2 = _dist2;
+            l[i].value = *_value;
+        } else {
+            list.push_back(Neighbor{_index, _dist2, *_value});
+            size_t i = list.size() - 1;
+            if (i >= InsertMax) {
+                sorted = false;
+                return;
+            }
+            if (i > 0 && _dist2 < list[i - 1].dist2) {
+                Neighbor cand = std::move(list[i]);
+                do {
+                    list[i] = std::move(list[i - 1]);
+                    --i;
+                } while (i > 0 && _dist2 < list[i - 1].dist2);
+                list[i] = std::move(cand);
+            }
         }
     }
 
@@ -433,11 +447,22 @@ inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k,
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count) const
     -> std::vector<Neighbor> {
-    std::vector<Neighbor> out;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        out.push_back(Neighbor{answers[i].index, answers[i].dist2, *answers[i].value});
-    return out;
+    if constexpr (PlainValue) {
+        std::vector<Neighbor> out(count);
+        for (size_t i = 0; i < count; ++i) {
+            Neighbor &to = out[i];
+            to.index = answers[i].index;
+            to.dist2 = answers[i].dist2;
+            to.value = *answers[i].value;
+        }
+        return out;
+    } else {
+        std::vector<Neighbor> out;
+        out.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            out.push_back(Neighbor{answers[i].index, answers[i].dist2, *answers[i].value});
+        return out;
+    }
 }
 
 template <typename Keys, typename Key, typename Value>
