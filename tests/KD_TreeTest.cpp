@@ -465,7 +465,7 @@ TEST(KD_TreeTest, AnswersAreTheSameForEveryKindOfValue) {
     auto ofName = [](const std::string &s) { return (s[0] - 'A') * 26.0 + (s[1] - 'a'); };
     auto ofTag = [](const Tag &t) { return t.x; };
     for (const Point &q : {Point{4, 4}, Point{0.5, 8}, Point{-3, 4.5}}) {
-        for (size_t k : {1, 7, 100, 400}) {
+        for (size_t k : {size_t{1}, size_t{7}, size_t{100}, size_t{400}}) {
             SCOPED_TRACE(k);
             const auto want = plain.nearest(q, k);
             expectAs(named.nearest(q, k), want, ofName);
