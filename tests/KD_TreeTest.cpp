@@ -73,14 +73,24 @@ struct Brute {
     }
 };
 
-// got, a list of neighbours, is want's first count entries, to the bit.
-template <typename Neighbors>
-void expectSame(const Neighbors &got, const std::vector<Ranked> &want, size_t count) {
+// A value as it stands.
+struct AsIs {
+    template <typename T>
+    const T &operator()(const T &v) const {
+        return v;
+    }
+};
+
+// got, a list of neighbours, is want's first count entries, to the bit; valueOf turns a
+// value of got into want's number.
+template <typename Neighbors, typename ValueOf = AsIs>
+void expectSame(const Neighbors &got, const std::vector<Ranked> &want, size_t count,
+                ValueOf valueOf = {}) {
     ASSERT_EQ(got.size(), count);
     for (size_t i = 0; i < count; ++i) {
         ASSERT_EQ(got[i].index, want[i].index) << i;
         ASSERT_EQ(got[i].dist2, want[i].dist2) << i;
-        ASSERT_EQ(got[i].value, want[i].value) << i;
+        ASSERT_EQ(valueOf(got[i].value), want[i].value) << i;
     }
 }
 
@@ -454,29 +464,27 @@ TEST(KD_TreeTest, AnswersAreTheSameForEveryKindOfValue) {
                             static_cast<char>('a' + value % 26));  // ordered as value
         tagged.insert(p, Tag(value));
     }
-    auto expectAs = [](const auto &got, const std::vector<Tree::Neighbor> &want, auto number) {
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            ASSERT_EQ(got[i].index, want[i].index) << i;
-            ASSERT_EQ(got[i].dist2, want[i].dist2) << i;
-            ASSERT_EQ(number(got[i].value), want[i].value) << i;
-        }
+    auto ranked = [](const std::vector<Tree::Neighbor> &answers) {
+        std::vector<Ranked> out;
+        for (const Tree::Neighbor &a : answers)
+            out.push_back({a.index, a.dist2, a.value});
+        return out;
     };
     auto ofName = [](const std::string &s) { return (s[0] - 'A') * 26.0 + (s[1] - 'a'); };
     auto ofTag = [](const Tag &t) { return t.x; };
     for (const Point &q : {Point{4, 4}, Point{0.5, 8}, Point{-3, 4.5}}) {
         for (size_t k : {size_t{1}, size_t{7}, size_t{100}, size_t{400}}) {
             SCOPED_TRACE(k);
-            const auto want = plain.nearest(q, k);
-            expectAs(named.nearest(q, k), want, ofName);
-            expectAs(tagged.nearest(q, k), want, ofTag);
-            expectAs(named.nearest(std::vector<Point>{q}, k, 2).at(0), want, ofName);
+            const std::vector<Ranked> want = ranked(plain.nearest(q, k));
+            expectSame(named.nearest(q, k), want, want.size(), ofName);
+            expectSame(tagged.nearest(q, k), want, want.size(), ofTag);
+            expectSame(named.nearest(std::vector<Point>{q}, k, 2).at(0), want, want.size(), ofName);
         }
         for (double radius2 : {0.0, 2.0, 9.0, 40.0}) {  // from a few answers to over 256
             SCOPED_TRACE(radius2);
-            const auto want = plain.within(q, radius2);
-            expectAs(named.within(q, radius2), want, ofName);
-            expectAs(tagged.within(q, radius2), want, ofTag);
+            const std::vector<Ranked> want = ranked(plain.within(q, radius2));
+            expectSame(named.within(q, radius2), want, want.size(), ofName);
+            expectSame(tagged.within(q, radius2), want, want.size(), ofTag);
         }
     }
     EXPECT_GT(plain.within({4, 4}, 40.0).size(), 256u);
