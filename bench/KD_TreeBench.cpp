@@ -222,15 +222,24 @@ void knnFlann(benchmark::State &state, Shape s, size_t k, size_t leaf) {
     perItem(state, Queries);
 }
 
-// nearest() names the same points as rangeQuery(), with their distances.
+bool sameNeighbors(const std::vector<Tree::Neighbor> &a, const std::vector<Tree::Neighbor> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
+        return x.index == y.index && x.dist2 == y.dist2 && x.value == y.value;
+    });
+}
+
+// nearest() names the same points as rangeQuery(), with their distances, and writes the
+// same into a reused vector.
 template <size_t D>
 bool checkNearest(Shape s, size_t n, size_t k) {
     const Data<D> &d = data<D>(s, n);
     const Tree &kd = d.kd;
+    std::vector<Tree::Neighbor> into;
     for (size_t qi = 0; qi < Checked; ++qi) {
         const auto got = kd.nearest(d.qs[qi], k);
         const std::vector<double> values = kd.rangeQuery(d.qs[qi], static_cast<int>(k));
-        if (got.size() != values.size())
+        kd.nearest(d.qs[qi], k, into);
+        if (got.size() != values.size() || !sameNeighbors(into, got))
             return false;
         for (size_t j = 0; j < got.size(); ++j)
             if (got[j].value != values[j] || got[j].index != static_cast<size_t>(values[j]) ||
@@ -241,7 +250,7 @@ bool checkNearest(Shape s, size_t n, size_t k) {
 }
 
 template <size_t D>
-void nearestVelkpp(benchmark::State &state, Shape s, size_t k) {
+void nearestVelkpp(benchmark::State &state, Shape s, size_t k, bool into) {
     const size_t n = static_cast<size_t>(state.range(0));
     if (!checked(state, key("knn", s, n, k), [=] { return checkKnn<D>(s, n, k); }) ||
         !checked(state, key("nearest", s, n, k), [=] { return checkNearest<D>(s, n, k); }))
@@ -249,19 +258,26 @@ void nearestVelkpp(benchmark::State &state, Shape s, size_t k) {
     const Data<D> &d = data<D>(s, n);
     const Tree &kd = d.kd;
     Window w;
+    std::vector<Tree::Neighbor> out;  // one vector for every query with into
     for (auto _ : state)
-        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
-            benchmark::DoNotOptimize(kd.nearest(d.qs[i], k).data());
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
+            if (into)
+                kd.nearest(d.qs[i], k, out);
+            else
+                out = kd.nearest(d.qs[i], k);  // a new vector each time, the old one freed
+            benchmark::DoNotOptimize(out.data());
+        }
     perItem(state, Queries);
 }
 
 // within() gives nanoflann's sorted radius search, equal distances by position, plus the
-// points exactly at the radius, which nanoflann leaves out.
+// points exactly at the radius, which nanoflann leaves out; into a reused vector the same.
 template <size_t D>
 bool checkWithin(Shape s, size_t n, size_t r) {
     Data<D> &d = data<D>(s, n);
     const Tree &kd = d.kd;
     std::vector<std::pair<size_t, double>> theirs;
+    std::vector<Tree::Neighbor> into;
     for (size_t qi = 0; qi < Checked; ++qi) {
         d.index(10).radiusSearch(d.queries.point(qi), d.radius2[r], theirs,
                                  nanoflann::SearchParams(32, 0, true));
@@ -269,6 +285,9 @@ bool checkWithin(Shape s, size_t n, size_t r) {
             return a.second < b.second || (a.second == b.second && a.first < b.first);
         });
         const auto mine = kd.within(d.qs[qi], d.radius2[r]);
+        kd.within(d.qs[qi], d.radius2[r], into);
+        if (!sameNeighbors(into, mine))
+            return false;
         size_t inside = 0;
         for (const auto &m : mine)
             inside += m.dist2 < d.radius2[r];
@@ -285,16 +304,22 @@ bool checkWithin(Shape s, size_t n, size_t r) {
 }
 
 template <size_t D>
-void withinVelkpp(benchmark::State &state, Shape s, size_t r) {
+void withinVelkpp(benchmark::State &state, Shape s, size_t r, bool into) {
     const size_t n = static_cast<size_t>(state.range(0));
     if (!checked(state, key("within", s, n, r), [=] { return checkWithin<D>(s, n, r); }))
         return;
     const Data<D> &d = data<D>(s, n);
     const Tree &kd = d.kd;
     Window w;
+    std::vector<Tree::Neighbor> out;  // one vector for every query with into
     for (auto _ : state)
-        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
-            benchmark::DoNotOptimize(kd.within(d.qs[i], d.radius2[r]).data());
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
+            if (into)
+                kd.within(d.qs[i], d.radius2[r], out);
+            else
+                out = kd.within(d.qs[i], d.radius2[r]);
+            benchmark::DoNotOptimize(out.data());
+        }
     perItem(state, Queries);
 }
 
@@ -497,8 +522,10 @@ void registerShape(const std::string &name, Shape s, bool nearestToo) {
         const std::string w = kd + "K" + std::to_string(k);
         add(w + "_velkpp_query", [=](State &st) { queryVelkpp<D>(st, s, k, false); });
         add(w + "_velkpp_range", [=](State &st) { queryVelkpp<D>(st, s, k, true); });
-        if (nearestToo)
-            add(w + "_velkpp_nearest", [=](State &st) { nearestVelkpp<D>(st, s, k); });
+        if (nearestToo) {
+            add(w + "_velkpp_nearest", [=](State &st) { nearestVelkpp<D>(st, s, k, false); });
+            add(w + "_velkpp_nearest_into", [=](State &st) { nearestVelkpp<D>(st, s, k, true); });
+        }
         for (size_t leaf : Leaves)
             add(w + "_nanoflann_leaf" + std::to_string(leaf),
                 [=](State &st) { knnFlann<D>(st, s, k, leaf); });
@@ -507,7 +534,8 @@ void registerShape(const std::string &name, Shape s, bool nearestToo) {
         return;
     for (size_t r = 0; r < 2; ++r) {
         const std::string w = kd + "WithinR" + std::to_string(RadiusCounts[r]);
-        add(w + "_velkpp", [=](State &st) { withinVelkpp<D>(st, s, r); });
+        add(w + "_velkpp", [=](State &st) { withinVelkpp<D>(st, s, r, false); });
+        add(w + "_velkpp_into", [=](State &st) { withinVelkpp<D>(st, s, r, true); });
         for (size_t leaf : Leaves)
             add(w + "_nanoflann_leaf" + std::to_string(leaf),
                 [=](State &st) { radiusFlann<D>(st, s, r, leaf); });

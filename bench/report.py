@@ -131,6 +131,10 @@ GOALS = [
      r"^nanoflann (leaf 10|best leaf)$"),
     ("k-d within at most 0.8x nanoflann radiusSearch (sorted)", r"^Kd\w+Within\w+ velkpp$",
      r"^nanoflann (leaf 10|best leaf)$"),
+    ("k-d nearest into a reused vector at most 0.8x nanoflann knnSearch",
+     r"^Kd\w+K\d+ velkpp nearest into$", r"^nanoflann (leaf 10|best leaf)$"),
+    ("k-d within into a reused vector at most 0.8x nanoflann radiusSearch (sorted)",
+     r"^Kd\w+Within\w+ velkpp into$", r"^nanoflann (leaf 10|best leaf)$"),
     ("k-d build with inserts at most 0.3x nanoflann's build", r"^Kd\w+Build velkpp$",
      r"^nanoflann leaf 10$"),
     ("k-d interleaved insert and query at most 1.0x nanoflann's dynamic index",
@@ -345,6 +349,7 @@ if panels:
     # velkpp solid, peers dashed; the same implementation in the same colour everywhere.
     styles = {"velkpp query": "lw 2 lc rgb '#d62728'", "velkpp range": "lw 2 lc rgb '#ff7f0e'",
               "velkpp nearest": "lw 2 lc rgb '#8c564b'",
+              "velkpp nearest into": "lw 2 dt 4 lc rgb '#8c564b'",
               "nanoflann leaf 10": "dt 2 lc rgb '#1f77b4'",
               "nanoflann best leaf": "dt 2 lc rgb '#17becf'", "scipy": "dt 3 lc rgb '#2ca02c'"}
     for i, (workload, _) in enumerate(panels):
@@ -363,7 +368,7 @@ if panels:
     subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
     lines += ["## K-d tree plot", "",
               "Time per query against n for every shape and k: velkpp's `query` and",
-              "`rangeQuery` (and `nearest`), nanoflann at leaf size 10 and at its best leaf size,",
+              "`rangeQuery` (and `nearest`, returned and into a reused vector), nanoflann at leaf size 10 and at its best leaf size,",
               "and scipy's cKDTree where measured.", "", "![k-d tree time per query](kd_tree.png)",
               ""]
 

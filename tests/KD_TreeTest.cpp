@@ -349,6 +349,7 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
     EXPECT_THROW(empty.rangeQuery({0, 0}, 1), std::out_of_range);
 
     Tree kd = cube();
+    std::vector<Tree::Neighbor> out{{5, 1.0, -2.0}};
     EXPECT_THROW(kd.reset(0), std::invalid_argument);
     EXPECT_THROW(kd.insert({1, 1}, 9), std::invalid_argument);       // too short
     EXPECT_THROW(kd.insert({1, nan, 1}, 9), std::invalid_argument);  // NaN coordinate
@@ -364,13 +365,23 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
         EXPECT_THROW(kd.rangeQuery(c.q, c.k), std::invalid_argument);
         if (c.k >= 0) {
             EXPECT_THROW(kd.nearest(c.q, static_cast<size_t>(c.k)), std::invalid_argument);
+            EXPECT_THROW(kd.nearest(c.q, static_cast<size_t>(c.k), out), std::invalid_argument);
         }
     }
-    EXPECT_THROW(kd.within({0, 0, 0}, -1), std::invalid_argument);
-    EXPECT_THROW(kd.within({0, 0, 0}, nan), std::invalid_argument);
-    EXPECT_THROW(kd.within({0, nan, 0}, 1), std::invalid_argument);
-    EXPECT_THROW(kd.within({0, 0}, 1), std::invalid_argument);
+    EXPECT_THROW(empty.nearest({0, 0}, 1, out), std::out_of_range);
+    EXPECT_THROW(Tree().nearest({0}, 1, out), std::logic_error);
+    const std::pair<Point, double> badRadius[] = {
+        {{0, 0, 0}, -1}, {{0, 0, 0}, nan}, {{0, nan, 0}, 1}, {{0, 0}, 1}};
+    for (const auto &[q, radius2] : badRadius) {
+        EXPECT_THROW(kd.within(q, radius2), std::invalid_argument);
+        EXPECT_THROW(kd.within(q, radius2, out), std::invalid_argument);
+    }
     EXPECT_THROW(Tree().within({0}, 1), std::logic_error);
+    EXPECT_THROW(Tree().within({0}, 1, out), std::logic_error);
+    // A rejected call into a vector leaves what it held.
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].index, 5u);
+    EXPECT_EQ(out[0].value, -2.0);
     EXPECT_TRUE(empty.within({0, 0}, inf).empty());
     EXPECT_THROW(empty.nearest(std::vector<Point>{{0, 0}}, 1), std::out_of_range);
     EXPECT_TRUE(empty.nearest(std::vector<Point>{}, 1).empty());
@@ -388,6 +399,35 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
     // Still the eight corners, dimension 3.
     EXPECT_EQ(kd.rangeQuery({0.1, 0.9, 0.1}, 9),
               (std::vector<double>{0.0, 0.2, 0.1, 0.3, 0.4, 0.6, 0.5, 0.7}));
+}
+
+// Answers into a vector replace what it held and keep its memory: once it held the
+// largest answer, the smaller ones, radius searches among them, allocate nothing.
+TEST(KD_TreeTest, AnswersIntoAVectorKeepItsMemory) {
+    const Tree kd = cube();
+    std::vector<Tree::Neighbor> out;
+    kd.within({1, 1, 1}, inf, out);
+    ASSERT_EQ(out.size(), 8u);
+    const Tree::Neighbor *const memory = out.data();
+    const size_t capacity = out.capacity();
+    auto values = [&]() {
+        std::vector<double> v;
+        for (const Tree::Neighbor &a : out)
+            v.push_back(a.value);
+        return v;
+    };
+    kd.nearest({0.1, 0.9, 0.1}, 3, out);
+    EXPECT_EQ(values(), (std::vector<double>{0.0, 0.2, 0.1}));
+    kd.within({0, 0, 0}, 0.0, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].index, 0u);
+    EXPECT_EQ(out[0].dist2, 0.0);
+    kd.within({5, 5, 5}, 1.0, out);
+    EXPECT_TRUE(out.empty());
+    kd.nearest({2, 2, 2.5}, 9, out);
+    EXPECT_EQ(values(), (std::vector<double>{0.7, 0.5, 0.6, 0.4, 0.3, 0.1, 0.2, 0.0}));
+    EXPECT_EQ(out.data(), memory);
+    EXPECT_EQ(out.capacity(), capacity);
 }
 
 // Once built, a tree is read by many threads at once. Under ThreadSanitizer this shows
@@ -472,6 +512,7 @@ TEST(KD_TreeTest, AnswersAreTheSameForEveryKindOfValue) {
     };
     auto ofName = [](const std::string &s) { return (s[0] - 'A') * 26.0 + (s[1] - 'a'); };
     auto ofTag = [](const Tag &t) { return t.x; };
+    std::vector<velk::KD_Tree<Point, double, std::string>::Neighbor> reused;
     for (const Point &q : {Point{4, 4}, Point{0.5, 8}, Point{-3, 4.5}}) {
         for (size_t k : {size_t{1}, size_t{7}, size_t{100}, size_t{400}}) {
             SCOPED_TRACE(k);
@@ -479,12 +520,16 @@ TEST(KD_TreeTest, AnswersAreTheSameForEveryKindOfValue) {
             expectSame(named.nearest(q, k), want, want.size(), ofName);
             expectSame(tagged.nearest(q, k), want, want.size(), ofTag);
             expectSame(named.nearest(std::vector<Point>{q}, k, 2).at(0), want, want.size(), ofName);
+            named.nearest(q, k, reused);
+            expectSame(reused, want, want.size(), ofName);
         }
         for (double radius2 : {0.0, 2.0, 9.0, 40.0}) {  // from a few answers to over 256
             SCOPED_TRACE(radius2);
             const std::vector<Ranked> want = ranked(plain.within(q, radius2));
             expectSame(named.within(q, radius2), want, want.size(), ofName);
             expectSame(tagged.within(q, radius2), want, want.size(), ofTag);
+            named.within(q, radius2, reused);
+            expectSame(reused, want, want.size(), ofName);
         }
     }
     EXPECT_GT(plain.within({4, 4}, 40.0).size(), 256u);
@@ -527,6 +572,7 @@ TEST(KD_TreeTest, LopsidedSampleFallsBackToExactMedian) {
 TEST(KD_TreeTest, AgreesWithBruteForce) {
     std::mt19937_64 rng(20240611);
     auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    std::vector<Tree::Neighbor> reused;  // answers into one vector, across trees and sizes
     for (int round = 0; round < 400; ++round) {
         const size_t dim = 1 + pick(round % 4 == 0 ? 10 : 5);  // own code up to 8, then general
         const size_t n = 1 + pick(round < 300 ? 60 : 3000);
@@ -595,6 +641,8 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
                 ASSERT_EQ(kd.rangeQuery(point, k), values);
                 ASSERT_EQ(kd.query(point, k), want[m - 1].value);
                 expectSame(kd.nearest(point, static_cast<size_t>(k)), want, m);
+                kd.nearest(point, static_cast<size_t>(k), reused);
+                expectSame(reused, want, m);
             }
             // A radius exactly at an answer's distance includes it and every tie with it.
             const size_t at = pick(want.size());
@@ -603,6 +651,8 @@ TEST(KD_TreeTest, AgreesWithBruteForce) {
             while (inside < want.size() && want[inside].dist2 == radius2)
                 ++inside;
             expectSame(kd.within(point, radius2), want, inside);
+            kd.within(point, radius2, reused);
+            expectSame(reused, want, inside);
             size_t below = at;
             while (below > 0 && want[below - 1].dist2 == radius2)
                 --below;
@@ -699,6 +749,55 @@ TEST(KD_TreeTest, ErrorsMidwayLeaveATreeThatAnswers) {
                 break;
         }
         EXPECT_GT(failures, 0) << call;
+    }
+}
+
+// A value whose copies spend the same budget as Fragile's comparisons.
+struct FragileValue {
+    double x;
+    FragileValue(double _x) : x(_x) {}
+    FragileValue(const FragileValue &other) : x(other.x) { Fragile::spend(); }
+    FragileValue &operator=(const FragileValue &) = default;
+    friend bool operator<(const FragileValue &a, const FragileValue &b) { return a.x < b.x; }
+};
+
+// A query into a vector that fails at any comparison or value copy leaves the vector as
+// it was when the checks failed and empty otherwise: never a part of an answer.
+TEST(KD_TreeTest, FailedQueriesIntoAVectorLeaveNoAnswer) {
+    using FragileTree = velk::KD_Tree<std::vector<Fragile>, Fragile, FragileValue>;
+    FragileTree kd(2);
+    Brute<> brute{2, {}};
+    for (int i = 0; i < 81; ++i) {
+        const Point p{static_cast<double>(i % 9), static_cast<double>(i / 9)};
+        kd.insert({p[0], p[1]}, i % 7);
+        brute.points.emplace_back(p, i % 7);
+    }
+    kd.build();
+    const std::vector<Ranked> want = brute.ranked({4, 4.5});
+    for (int call = 0; call < 2; ++call) {
+        std::vector<FragileTree::Neighbor> out;
+        long fail = 0;
+        for (bool threw = true; threw; ++fail) {
+            out.assign(1, FragileTree::Neighbor{12345, 0.0, 1.0});  // no answer of these
+            Fragile::budget = fail;
+            try {
+                threw = false;
+                if (call == 0)
+                    kd.nearest({4, 4.5}, 30, out);
+                else
+                    kd.within({4, 4.5}, 6.25, out);
+            } catch (const std::runtime_error &) {
+                threw = true;
+                EXPECT_TRUE(out.empty() || (out.size() == 1 && out[0].index == 12345))
+                    << "call " << call << " failing at " << fail;
+            }
+            Fragile::budget = -1;
+        }
+        EXPECT_GT(fail, 30) << call;  // it failed in the search and in the copies
+        auto ofValue = [](const FragileValue &v) { return v.x; };
+        const size_t inside = static_cast<size_t>(std::count_if(
+            want.begin(), want.end(), [](const Ranked &r) { return r.dist2 <= 6.25; }));
+        expectSame(out, want, call == 0 ? 30 : inside, ofValue);
     }
 }
 

@@ -141,6 +141,15 @@ public:
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
     inline std::vector<Neighbor> within(const Keys &point, double radius2) const;
+    /// nearest(point, k) into out, in place of what it held. Its capacity is kept, so a
+    /// vector passed to query after query allocates only when an answer outgrows it.
+    /// Throws: as nearest(), leaving out unchanged; on any later error (memory runs out,
+    /// a value's copy throws) out is left empty.
+    inline void nearest(const Keys &point, size_t k, std::vector<Neighbor> &out) const;
+    /// within(point, radius2) into out, in place of what it held, keeping its capacity
+    /// as nearest() into a vector does.
+    /// Throws: as within(), leaving out unchanged; on any later error out is left empty.
+    inline void within(const Keys &point, double radius2, std::vector<Neighbor> &out) const;
     /// nearest(points[i], k) for every i, in order, on threads threads (0: as many as
     /// the hardware runs at once; 1: on the caller's thread). Pending points are folded
     /// in once, first, as by query().
@@ -199,7 +208,8 @@ private:
     /// Calls f(answers, count) with the min(k, n) best answers in order; returns its result.
     template <typename F>
     inline auto _withNearest(const Keys &point, size_t k, F &&f) const;
-    inline std::vector<Neighbor> _neighbors(const Answer *answers, size_t count) const;
+    /// Replaces out's contents by the answers, reusing its capacity.
+    inline void _neighbors(const Answer *answers, size_t count, std::vector<Neighbor> &out) const;
     /// Plain values (trivially copyable, with a default constructor) are written into a
     /// result member by member, in place. A Neighbor built whole and then copied in can be
     /// read back in wider pieces than the writes that built it, and such a load waits

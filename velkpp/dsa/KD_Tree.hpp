@@ -252,44 +252,68 @@ inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) cons
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) const
     -> std::vector<Neighbor> {
+    std::vector<Neighbor> out;
+    nearest(point, k, out);
+    return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k,
+                                               std::vector<Neighbor> &out) const {
     _checkQuery(static_cast<long long>((std::min)(k, size_t{1})));
     _checkPoint(point, "point");
-    _prepare();
-    return _withNearest(point, k, [this](const Answer *answers, size_t count) {
-        return _neighbors(answers, count);
-    });
+    try {
+        _prepare();
+        _withNearest(point, k,
+                     [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); });
+    } catch (...) {
+        out.clear();
+        throw;
+    }
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2) const
     -> std::vector<Neighbor> {
+    std::vector<Neighbor> out;
+    within(point, radius2, out);
+    return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2,
+                                              std::vector<Neighbor> &out) const {
     if (dimension == 0)
         throw std::logic_error("KD_Tree: query on a tree of dimension 0");
     if (!(radius2 >= 0.0))
         throw std::invalid_argument(
             stringPrintf("KD_Tree: radius2 is %g, not a number at least 0", radius2));
     _checkPoint(point, "point");
-    _prepare();
-    std::vector<Neighbor> out;
-    if (values.empty())
-        return out;
-    RadiusBest best(out, radius2);
-    _find(point, best);
-    // By distance alone, then each run of equal distances by value and index.
-    if (!best.sorted)
-        std::sort(out.begin(), out.end(),
-                  [](const Neighbor &a, const Neighbor &b) { return a.dist2 < b.dist2; });
-    for (auto run = out.begin(); run != out.end();) {
-        auto end = run + 1;
-        while (end != out.end() && end->dist2 == run->dist2)
-            ++end;
-        if (end - run > 1)
-            std::sort(run, end, [](const Neighbor &a, const Neighbor &b) {
-                return a.value < b.value || (!(b.value < a.value) && a.index < b.index);
-            });
-        run = end;
+    try {
+        _prepare();
+        out.clear();
+        if (values.empty())
+            return;
+        RadiusBest best(out, radius2);
+        _find(point, best);
+        // By distance alone, then each run of equal distances by value and index.
+        if (!best.sorted)
+            std::sort(out.begin(), out.end(),
+                      [](const Neighbor &a, const Neighbor &b) { return a.dist2 < b.dist2; });
+        for (auto run = out.begin(); run != out.end();) {
+            auto end = run + 1;
+            while (end != out.end() && end->dist2 == run->dist2)
+                ++end;
+            if (end - run > 1)
+                std::sort(run, end, [](const Neighbor &a, const Neighbor &b) {
+                    return a.value < b.value || (!(b.value < a.value) && a.index < b.index);
+                });
+            run = end;
+        }
+    } catch (...) {
+        out.clear();
+        throw;
     }
-    return out;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -316,10 +340,9 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
         try {
             for (size_t c; (c = next.fetch_add(1)) < chunks;)
                 for (size_t i = c * chunk; i < (std::min)(points.size(), (c + 1) * chunk); ++i)
-                    out[i] =
-                        _withNearest(points[i], k, [this](const Answer *answers, size_t count) {
-                            return _neighbors(answers, count);
-                        });
+                    _withNearest(points[i], k, [&](const Answer *answers, size_t count) {
+                        _neighbors(answers, count, out[i]);
+                    });
         } catch (...) {
             const std::lock_guard<std::mutex> hold(errorLock);
             if (!error)
@@ -446,23 +469,21 @@ inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k,
 }
 
 template <typename Keys, typename Key, typename Value>
-inline auto KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count) const
-    -> std::vector<Neighbor> {
+inline void KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count,
+                                                  std::vector<Neighbor> &out) const {
     if constexpr (PlainValue) {
-        std::vector<Neighbor> out(count);
+        out.resize(count);
         for (size_t i = 0; i < count; ++i) {
             Neighbor &to = out[i];
             to.index = answers[i].index;
             to.dist2 = answers[i].dist2;
             to.value = *answers[i].value;
         }
-        return out;
     } else {
-        std::vector<Neighbor> out;
+        out.clear();
         out.reserve(count);
         for (size_t i = 0; i < count; ++i)
             out.push_back(Neighbor{answers[i].index, answers[i].dist2, *answers[i].value});
-        return out;
     }
 }
 
