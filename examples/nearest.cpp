@@ -261,8 +261,10 @@ bool flushed(const char *what) {
 bool printAnswers(const velk::Usage &usage, const Tree &tree, const std::vector<Point> &queries,
                   size_t k) {
     const bool details = usage.hasOptionSetup('i');
+    // One vector for every query: as each has min(k, n) answers, only the first allocates.
+    std::vector<Tree::Neighbor> answers;
     for (size_t i = 0; i < queries.size(); ++i) {
-        const std::vector<Tree::Neighbor> answers = tree.nearest(queries[i], k);
+        tree.nearest(queries[i], k, answers);
         std::printf("%s:", usage.getProcArg(i).c_str());
         for (const Tree::Neighbor &a : answers)
             std::printf(" %g", a.value);
