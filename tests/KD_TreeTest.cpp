@@ -461,11 +461,16 @@ TEST(KD_TreeTest, ThreadsShareABuiltTree) {
     std::vector<std::thread> readers;
     for (size_t t = 0; t < wrong.size(); ++t)
         readers.emplace_back([&, t] {
+            std::vector<Tree::Neighbor> out;  // each thread's own
             for (size_t i = 0; i < queries.size(); ++i) {
                 const Point &q = queries[(i + 25 * t) % queries.size()];
                 const size_t j = (i + 25 * t) % queries.size();
                 wrong[t] += !same(tree.nearest(q, 40), near[j]);
                 wrong[t] += !same(tree.within(q, 400), around[j]);
+                tree.nearest(q, 40, out);
+                wrong[t] += !same(out, near[j]);
+                tree.within(q, 400, out);
+                wrong[t] += !same(out, around[j]);
                 wrong[t] += tree.query(q, 40) != near[j].back().value;
                 wrong[t] += tree.rangeQuery(q, 3).back() != near[j][2].value;
             }

@@ -33,7 +33,8 @@ namespace velk {
 /// Threads: the queries (query, rangeQuery, nearest, within) are const, but one that
 /// folds writes the tree. After build(), or after a query that followed the last insert,
 /// none folds until the next insert, so any number of threads may query the tree at
-/// once; anything that changes it needs the tree to itself.
+/// once (each into a vector of its own); anything that changes it needs the tree to
+/// itself.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
     /// A node of a search tree, in preorder: an inner node's left child is the next
