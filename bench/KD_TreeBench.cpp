@@ -261,11 +261,12 @@ void nearestVelkpp(benchmark::State &state, Shape s, size_t k, bool into) {
     std::vector<Tree::Neighbor> out;  // one vector for every query with into
     for (auto _ : state)
         for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
-            if (into)
+            if (into) {
                 kd.nearest(d.qs[i], k, out);
-            else
-                out = kd.nearest(d.qs[i], k);  // a new vector each time, the old one freed
-            benchmark::DoNotOptimize(out.data());
+                benchmark::DoNotOptimize(out.data());
+            } else {
+                benchmark::DoNotOptimize(kd.nearest(d.qs[i], k).data());  // freed at once
+            }
         }
     perItem(state, Queries);
 }
@@ -314,11 +315,12 @@ void withinVelkpp(benchmark::State &state, Shape s, size_t r, bool into) {
     std::vector<Tree::Neighbor> out;  // one vector for every query with into
     for (auto _ : state)
         for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
-            if (into)
+            if (into) {
                 kd.within(d.qs[i], d.radius2[r], out);
-            else
-                out = kd.within(d.qs[i], d.radius2[r]);
-            benchmark::DoNotOptimize(out.data());
+                benchmark::DoNotOptimize(out.data());
+            } else {
+                benchmark::DoNotOptimize(kd.within(d.qs[i], d.radius2[r]).data());
+            }
         }
     perItem(state, Queries);
 }

@@ -209,8 +209,12 @@ private:
     /// Calls f(answers, count) with the min(k, n) best answers in order; returns its result.
     template <typename F>
     inline auto _withNearest(const Keys &point, size_t k, F &&f) const;
+    /// The answers as a new vector.
+    inline std::vector<Neighbor> _neighbors(const Answer *answers, size_t count) const;
     /// Replaces out's contents by the answers, reusing its capacity.
     inline void _neighbors(const Answer *answers, size_t count, std::vector<Neighbor> &out) const;
+    /// Writes plain values' answers member by member over count answers at to.
+    static inline void _place(const Answer *answers, size_t count, Neighbor *to);
     /// Plain values (trivially copyable, with a default constructor) are written into a
     /// result member by member, in place. A Neighbor built whole and then copied in can be
     /// read back in wider pieces than the writes that built it, and such a load waits

@@ -252,9 +252,14 @@ inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) cons
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) const
     -> std::vector<Neighbor> {
-    std::vector<Neighbor> out;
-    nearest(point, k, out);
-    return out;
+    _checkQuery(static_cast<long long>((std::min)(k, size_t{1})));
+    _checkPoint(point, "point");
+    _prepare();
+    // Built where the answers are read and returned as it is: filling an empty vector
+    // through the form into a vector measured 2-3% slower at k = 1.
+    return _withNearest(point, k, [this](const Answer *answers, size_t count) {
+        return _neighbors(answers, count);
+    });
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -340,9 +345,10 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
         try {
             for (size_t c; (c = next.fetch_add(1)) < chunks;)
                 for (size_t i = c * chunk; i < (std::min)(points.size(), (c + 1) * chunk); ++i)
-                    _withNearest(points[i], k, [&](const Answer *answers, size_t count) {
-                        _neighbors(answers, count, out[i]);
-                    });
+                    out[i] =
+                        _withNearest(points[i], k, [this](const Answer *answers, size_t count) {
+                            return _neighbors(answers, count);
+                        });
         } catch (...) {
             const std::lock_guard<std::mutex> hold(errorLock);
             if (!error)
@@ -469,21 +475,39 @@ inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k,
 }
 
 template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count) const
+    -> std::vector<Neighbor> {
+    if constexpr (PlainValue) {
+        std::vector<Neighbor> out(count);
+        _place(answers, count, out.data());
+        return out;
+    } else {
+        std::vector<Neighbor> out;
+        _neighbors(answers, count, out);
+        return out;
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count,
                                                   std::vector<Neighbor> &out) const {
     if constexpr (PlainValue) {
         out.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            Neighbor &to = out[i];
-            to.index = answers[i].index;
-            to.dist2 = answers[i].dist2;
-            to.value = *answers[i].value;
-        }
+        _place(answers, count, out.data());
     } else {
         out.clear();
         out.reserve(count);
         for (size_t i = 0; i < count; ++i)
             out.push_back(Neighbor{answers[i].index, answers[i].dist2, *answers[i].value});
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_place(const Answer *answers, size_t count, Neighbor *to) {
+    for (size_t i = 0; i < count; ++i) {
+        to[i].index = answers[i].index;
+        to[i].dist2 = answers[i].dist2;
+        to[i].value = *answers[i].value;
     }
 }
 
