@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Installation: the headers under include/velkpp/, a CMake package exporting
+# Installation: the headers under include/velkpp/ (and the single header
+# include/velkpp.hpp with VELKPP_INSTALL_SINGLE_HEADER), a CMake package exporting
 # velkpp::velkpp under share/cmake/velkpp, velkpp.pc under share/pkgconfig, and the
 # licence and change log under share/doc/velkpp.
 # Only the library target is installed; velkpp_warnings stays in the build tree.
@@ -16,6 +17,10 @@ set(VELKPP_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_DATADIR}/pkgconfig)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/velkpp/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velkpp
   FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")
+
+if(VELKPP_INSTALL_SINGLE_HEADER)
+  install(FILES ${VELKPP_SINGLE_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -36,19 +41,18 @@ install(FILES
   ${PROJECT_BINARY_DIR}/velkppConfigVersion.cmake
   DESTINATION ${VELKPP_INSTALL_CMAKEDIR})
 
-# velkpp.pc finds the prefix from its own place (${pcfiledir}), so the installed
-# tree stays usable when it is moved.
-if(IS_ABSOLUTE ${VELKPP_INSTALL_PKGCONFIGDIR})
-  set(VELKPP_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
-else()
-  file(RELATIVE_PATH VELKPP_PC_TO_PREFIX /prefix/${VELKPP_INSTALL_PKGCONFIGDIR} /prefix)
-  string(REGEX REPLACE "/$" "" VELKPP_PC_TO_PREFIX "${VELKPP_PC_TO_PREFIX}")
-  set(VELKPP_PC_PREFIX "\${pcfiledir}/${VELKPP_PC_TO_PREFIX}")
-endif()
-if(IS_ABSOLUTE ${CMAKE_INSTALL_INCLUDEDIR})
-  set(VELKPP_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
-else()
-  set(VELKPP_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/velkpp.pc.in ${PROJECT_BINARY_DIR}/velkpp.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/velkpp.pc DESTINATION ${VELKPP_INSTALL_PKGCONFIGDIR})
+# velkpp.pc names the prefix given when installing (cmake --install --prefix), in its
+# normal form, so pkg-config prints a plain include directory. Written at install time,
+# when that prefix is known; a tree moved elsewhere is found with pkg-config --define-prefix.
+set(VELKPP_PC_IN ${CMAKE_CURRENT_LIST_DIR}/velkpp.pc.in)
+set(VELKPP_PC_OUT ${PROJECT_BINARY_DIR}/velkpp.pc)
+install(CODE "
+  get_filename_component(VELKPP_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+  set(VELKPP_PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  if(NOT IS_ABSOLUTE \"\${VELKPP_PC_INCLUDEDIR}\")
+    set(VELKPP_PC_INCLUDEDIR \"\\\${prefix}/\${VELKPP_PC_INCLUDEDIR}\")
+  endif()
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${VELKPP_PC_IN}\" \"${VELKPP_PC_OUT}\" @ONLY)
+")
+install(FILES ${VELKPP_PC_OUT} DESTINATION ${VELKPP_INSTALL_PKGCONFIGDIR})

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A program that takes velkpp in as a user would: one include, one use of each
 // component, exit status 0 when every result is the one documented.
+#ifdef VELKPP_CONSUMER_SINGLE_HEADER
+#include <velkpp.hpp>  // the single header, alone on the include path
+#else
 #include <velkpp/velkpp.hpp>
+#endif
 
 #include <cstdio>
 #include <string>

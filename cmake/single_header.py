@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Writes the whole library as one self-contained header.
+
+Usage: single_header.py ROOT OUT
+  ROOT  the source tree (holding velkpp/velkpp.hpp and LICENSE)
+  OUT   the header to write (build/default/single_include/velkpp.hpp, say)
+
+Starting from velkpp/velkpp.hpp, every `#include "..."` that names one of the library's own
+headers is replaced by that header's text, recursively, so each header appears once, after
+everything it includes. Standard headers stay where they are written. One licence line and
+the licence's text head the file; each header's own licence line is dropped.
+
+A header first reached inside a conditional block (`#ifndef VELKPP_NO_THREADS`, say) is
+written there, and again at its first unconditional include, where its include guard
+makes it empty if the condition held: a header is never lost to a condition.
+"""
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+OPENS = re.compile(r"^\s*#\s*if(n?def)?\b")
+CLOSES = re.compile(r"^\s*#\s*endif\b")
+GUARD = re.compile(r"^\s*#\s*ifndef\s+(\w+)\s*$")
+LICENCE_LINE = "// SPDX-License-Identifier: MIT"
+
+
+class Amalgamation:
+    def __init__(self, root):
+        self.root = os.path.realpath(root)
+        self.unconditional = set()  # written where no condition could have removed it
+        self.written = set()  # written anywhere
+        self.out = []
+
+    def _resolve(self, including, name):
+        """The library header that `#include "name"` in the file `including` names."""
+        path = os.path.realpath(os.path.join(os.path.dirname(including), name))
+        if not os.path.isfile(path):
+            raise SystemExit(f"{including}: {name} not found")
+        if not path.startswith(os.path.join(self.root, "velkpp") + os.sep):
+            raise SystemExit(f"{including}: {name} is outside velkpp/")
+        return path
+
+    def add(self, path, conditional):
+        """Writes the header at path, and every library header it includes before it."""
+        if path in self.unconditional or (conditional and path in self.written):
+            return
+        self.written.add(path)
+        if not conditional:
+            self.unconditional.add(path)
+        relative = os.path.relpath(path, self.root)
+        self.out.append(f"// ---- {relative}\n")
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        # Depth of #if nesting; a file's include guard does not make it conditional.
+        depth = 0
+        guarded = next((GUARD.match(line) for line in lines if line.lstrip().startswith("#")), None)
+        base = 1 if guarded else 0
+        for line in lines:
+            if line == LICENCE_LINE:
+                continue
+            include = INCLUDE.match(line)
+            if include:
+                self.add(self._resolve(path, include.group(1)), conditional or depth > base)
+                continue
+            if OPENS.match(line):
+                depth += 1
+            elif CLOSES.match(line):
+                depth -= 1
+            self.out.append(line + "\n")
+
+
+def main(argv):
+    if len(argv) != 3:
+        raise SystemExit(__doc__.split("\n\n")[1])
+    root, target = argv[1], argv[2]
+    amalgamation = Amalgamation(root)
+    amalgamation.add(os.path.realpath(os.path.join(root, "velkpp", "velkpp.hpp")), False)
+    with open(os.path.join(root, "LICENSE"), encoding="utf-8") as f:
+        licence = [("// " + line).rstrip() + "\n" for line in f.read().splitlines()]
+    head = [
+        LICENCE_LINE + "\n",
+        "// velkpp.hpp - every component of velkpp in one self-contained header, written from\n",
+        "// the library's headers by cmake/single_header.py: include it as <velkpp.hpp> or\n",
+        '// "velkpp.hpp". The batch k-d queries use threads (link with -pthread) unless\n',
+        "// VELKPP_NO_THREADS is defined before it.\n",
+        "//\n",
+    ] + licence
+    text = "".join(head + ["\n"] + amalgamation.out)
+    os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
+    # Written whole to a temporary file and renamed, so that no build sees half a header.
+    partial = target + ".partial"
+    with open(partial, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+    os.replace(partial, target)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
