@@ -9,7 +9,8 @@ Usage: single_header.py ROOT OUT
 Starting from velkpp/velkpp.hpp, every `#include "..."` that names one of the library's own
 headers is replaced by that header's text, recursively, so each header appears once, after
 everything it includes. Standard headers stay where they are written. One licence line and
-the licence's text head the file; each header's own licence line is dropped.
+the licence's text head the file; each header's own licence line is dropped. Every public
+header (outside the detail/ directories) must be reached, or nothing is written.
 
 A header first reached inside a conditional block (`#ifndef VELKPP_NO_THREADS`, say) is
 written there, and again at its first unconditional include, where its include guard
@@ -77,6 +78,18 @@ def main(argv):
     root, target = argv[1], argv[2]
     amalgamation = Amalgamation(root)
     amalgamation.add(os.path.realpath(os.path.join(root, "velkpp", "velkpp.hpp")), False)
+    # Every public header must be reached: one that velkpp.hpp does not bring in would be
+    # missing. A detail header that no public one includes is needed by nothing.
+    missed = sorted(
+        os.path.relpath(os.path.join(d, f), root)
+        for d, _, files in os.walk(os.path.join(amalgamation.root, "velkpp"))
+        for f in files
+        if f.endswith((".h", ".hpp"))
+        and os.path.basename(d) != "detail"
+        and os.path.join(d, f) not in amalgamation.written
+    )
+    if missed:
+        raise SystemExit("not reached from velkpp/velkpp.hpp: " + " ".join(missed))
     with open(os.path.join(root, "LICENSE"), encoding="utf-8") as f:
         licence = [("// " + line).rstrip() + "\n" for line in f.read().splitlines()]
     head = [
