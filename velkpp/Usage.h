@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// velkpp/Usage.h - declarations; include Usage.hpp.
+// velkpp/Usage.h - declarations only: #include <velkpp/Usage.hpp>, which defines them.
 #ifndef VELKPP_USAGE_H
 #define VELKPP_USAGE_H
 
@@ -13,6 +13,9 @@ namespace velk {
 /// A program's command line: single-character options (flags, or options taking a
 /// value with a type name, a default and a list of accepted values), required or
 /// optional, plus free paragraphs; rendered as a usage text and used to parse argv.
+/// \headerfile Usage.h <velkpp/Usage.hpp>
+/// \par Example
+/// \snippet ExamplesTest.cpp Usage
 class Usage {
     typedef std::string String;
     typedef std::vector<String> Strings;
@@ -200,7 +203,7 @@ public:
     /// without its indent and newline, when the name and the types hold no newline.
     inline String getSummary() const;
 
-    /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
+    /// Parses argv[1] to argv[argc-1] afresh, forgetting the values and operands of any
     /// earlier call. Options may come anywhere before "--" (which ends them); "-abc"
     /// is a cluster read left to right; an option with a value takes the rest of its
     /// cluster or else the next argument as it is ("-o -x" gives "-x"); a lone "-" is

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// velkpp/utility.h - declarations; include utility.hpp.
+// velkpp/utility.h - declarations only: #include <velkpp/utility.hpp>, which defines them.
 #ifndef VELKPP_UTILITY_H
 #define VELKPP_UTILITY_H
 

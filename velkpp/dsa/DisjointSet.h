@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// velkpp/dsa/DisjointSet.h - declarations; include DisjointSet.hpp.
+// velkpp/dsa/DisjointSet.h - declarations only: #include <velkpp/dsa/DisjointSet.hpp>.
 #ifndef VELKPP_DSA_DISJOINTSET_H
 #define VELKPP_DSA_DISJOINTSET_H
 
@@ -8,8 +8,11 @@
 
 namespace velk {
 
-/// Union-find over the elements 0 .. n-1: union by depth, full path compression.
+/// Union-find over the elements 0 to n-1: union by depth, full path compression.
 /// root() is const but rewrites parent links: one object, one thread.
+/// \headerfile DisjointSet.h <velkpp/dsa/DisjointSet.hpp>
+/// \par Example
+/// \snippet ExamplesTest.cpp DisjointSet
 class DisjointSet {
     size_t n;
     size_t sets;  // groups in the partition: n after reset, one fewer per joining merge
@@ -25,7 +28,7 @@ class DisjointSet {
 public:
     /// An empty structure: no elements.
     inline DisjointSet();
-    /// _n singleton groups, 0 .. _n-1.
+    /// _n singleton groups, 0 to _n-1.
     /// Throws: std::length_error or std::bad_alloc, as reset() does.
     inline explicit DisjointSet(size_t _n);
     /// An independent copy: the same partition, the same future results.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// velkpp/dsa/Heaps.h - declarations; include MergeableHeap.hpp.
+// velkpp/dsa/Heaps.h - declarations only: #include <velkpp/dsa/MergeableHeap.hpp>.
 #ifndef VELKPP_DSA_HEAPS_H
 #define VELKPP_DSA_HEAPS_H
 
@@ -46,6 +46,9 @@ public:
 /// among equal elements is promised after pops.
 ///
 /// Element may be move-only: everything but copying the heap works with it.
+/// \headerfile Heaps.h <velkpp/dsa/MergeableHeap.hpp>
+/// \par Example
+/// \snippet ExamplesTest.cpp MergeableHeap
 template <typename Element, typename Compare = std::less<Element>>
 class MergeableHeap : private detail::HeapCompare<Compare> {
     struct Node {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// velkpp/dsa/KD_Tree.h - declarations; include KD_Tree.hpp.
+// velkpp/dsa/KD_Tree.h - declarations only: #include <velkpp/dsa/KD_Tree.hpp>.
 #ifndef VELKPP_DSA_KD_TREE_H
 #define VELKPP_DSA_KD_TREE_H
 
@@ -35,6 +35,9 @@ namespace velk {
 /// none folds until the next insert, so any number of threads may query the tree at
 /// once (each into a vector of its own); anything that changes it needs the tree to
 /// itself.
+/// \headerfile KD_Tree.h <velkpp/dsa/KD_Tree.hpp>
+/// \par Example
+/// \snippet ExamplesTest.cpp KD_Tree
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
     /// A node of a search tree, in preorder: an inner node's left child is the next
@@ -88,6 +91,9 @@ class KD_Tree {
 
 public:
     /// One answer of nearest() or within().
+    /// \headerfile KD_Tree.h <velkpp/dsa/KD_Tree.hpp>
+    /// \par Example
+    /// \snippet ExamplesTest.cpp KD_Tree
     struct Neighbor {
         size_t index;  ///< the point's insertion position since the last clear() or reset(), from 0
         double dist2;  ///< its squared distance to the query point, as query() defines it

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// The examples on the class pages of the API reference: each is the code between two
+// `//! [name]` markers below (Doxygen's \snippet), so what the reference shows compiles
+// and gives the results checked after it.
+#include <velkpp/velkpp.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ExamplesTest, Usage) {
+    const char *args[] = {"conv", "-i", "in.txt", "--mode=full", "out.txt"};
+    int argc = 5;
+    char **argv = const_cast<char **>(args);
+    //! [Usage]
+    velk::Usage usage("conv");
+    usage.addUsageBegin("Converts one file.");
+    // Each registration reports a refusal (a character given twice, say): check it.
+    bool described = usage.addOption('h', "print help") && usage.addOptionLong('h', "help") &&
+                     usage.addOption('i', "input <type>", "FILE", "", true) &&
+                     usage.addOption('m', "mode, one of <values>", "MODE", "fast", false) &&
+                     usage.addOptionLong('m', "mode") &&
+                     usage.addOptionValueAccept('m', "fast", "quick pass") &&
+                     usage.addOptionValueAccept('m', "full", "every check");
+    std::string error;
+    bool parsed = described && usage.setArguments(argc, argv, &error);
+    // usage.getUsage() is the help text; on a refusal, error holds one line such as
+    // "conv: missing required option -- 'i'".
+    std::string mode = usage.getOptionValue('m', 0);   // "full"; "fast" when -m is not given
+    std::string input = usage.getOptionValue('i', 0);  // "in.txt"
+    std::string output = usage.getProcArg(0);          // "out.txt", the first operand
+    //! [Usage]
+    EXPECT_TRUE(parsed) << error;
+    EXPECT_EQ(mode, "full");
+    EXPECT_EQ(input, "in.txt");
+    EXPECT_EQ(output, "out.txt");
+    EXPECT_EQ(usage.getSummary(), "conv [-h] -i FILE [-m MODE]");
+}
+
+TEST(ExamplesTest, DisjointSet) {
+    //! [DisjointSet]
+    velk::DisjointSet groups(10);                    // 0 .. 9, each its own group
+    groups.merge(1, 2);                              // 2: at equal depths b's root stays
+    groups.merge(1, 5);                              // 2: the deeper root stays
+    bool joined = groups.root(5) == groups.root(1);  // true
+    size_t count = groups.getSetsCount();            // 8
+    //! [DisjointSet]
+    EXPECT_TRUE(joined);
+    EXPECT_EQ(count, 8u);
+    EXPECT_EQ(groups.root(5), 2u);
+}
+
+TEST(ExamplesTest, MergeableHeap) {
+    //! [MergeableHeap]
+    velk::MergeableHeap<double> a, b;  // max-heaps
+    a.push(5.2);
+    a.push(5.1);
+    b.push(6.7);
+    a.merge(&b);  // relinks the nodes: a holds 3, b is empty
+    std::vector<double> drained;
+    for (; !a.empty(); a.pop())
+        drained.push_back(a.top());  // 6.7, 5.2, 5.1
+
+    velk::MergeableHeap<double, std::greater<double>> soonest;  // a min-heap
+    soonest.push(3.5);
+    soonest.push(1.25);  // soonest.top() is 1.25
+    //! [MergeableHeap]
+    EXPECT_EQ(drained, (std::vector<double>{6.7, 5.2, 5.1}));
+    EXPECT_EQ(b.size(), 0u);
+    EXPECT_EQ(soonest.top(), 1.25);
+}
+
+TEST(ExamplesTest, KD_Tree) {
+    //! [KD_Tree]
+    velk::KD_Tree<std::vector<double>, double, double> kd(2);  // points with 2 coordinates
+    kd.insert({1, 0}, 5);
+    kd.insert({-1, 0}, 3);
+    kd.insert({0, 1}, 4);
+    double v = kd.query({0, 0}, 1);                       // 3: all are as near, smallest value
+    std::vector<double> best = kd.rangeQuery({0, 0}, 2);  // {3, 4}
+    // index 1, dist2 1, value 3; then index 2, dist2 1, value 4
+    std::vector<decltype(kd)::Neighbor> near = kd.nearest({0, 0}, 2);
+    auto close = kd.within({1, 0}, 4.0);  // values 5, 4, 3 at dist2 0, 2, 4: 4 itself counts
+    //! [KD_Tree]
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(best, (std::vector<double>{3, 4}));
+    ASSERT_EQ(near.size(), 2u);
+    EXPECT_EQ(near[0].index, 1u);
+    EXPECT_EQ(near[0].dist2, 1);
+    EXPECT_EQ(near[0].value, 3);
+    EXPECT_EQ(near[1].index, 2u);
+    EXPECT_EQ(near[1].value, 4);
+    ASSERT_EQ(close.size(), 3u);
+    EXPECT_EQ(close[0].value, 5);
+    EXPECT_EQ(close[0].dist2, 0);
+    EXPECT_EQ(close[1].value, 4);
+    EXPECT_EQ(close[1].dist2, 2);
+    EXPECT_EQ(close[2].value, 3);
+    EXPECT_EQ(close[2].dist2, 4);
+}
+
+}  // namespace
