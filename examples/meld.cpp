@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // meld: two heaps of jobs by priority melded into one, a min-heap of deadlines, and
 // machines grouped by the cables between them. Prints what it did.
-//   meld        the run on standard output, exit 0
-//   meld -h     the usage text on standard output, exit 0
-//   otherwise   the message and the summary line on standard error, exit 2
+//   meld                   the run on standard output, exit 0
+//   meld -h, meld --help   the usage text on standard output, exit 0
+//   otherwise              the message and the summary line on standard error, exit 2
 // A failed write to standard output is reported on standard error, exit 1.
 #include <velkpp/Usage.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
@@ -91,7 +91,7 @@ int refuse(const velk::Usage &usage, const std::string &message) {
 int main(int argc, char **argv) {
     velk::Usage usage("meld");
     usage.addUsageBegin("Melds two heaps of jobs, groups machines, drains deadlines.");
-    if (!usage.addOption('h', "print help")) {
+    if (!usage.addOption('h', "print help") || !usage.addOptionLong('h', "help")) {
         std::fprintf(stderr, "meld: cannot describe option -h\n");
         return 2;
     }

@@ -34,35 +34,45 @@ const char *skipBlanks(const char *p) {
     return p;
 }
 
-// Reads one finite number at p, advancing it; false when there is none. The text runs
-// to end, where a '\0' stands. std::from_chars reads the common case; what it leaves
-// (a sign '+', hexadecimal, subnormals, a number run into other text) goes to strtod,
-// whose rules decide as they always have.
+// Reads one finite decimal number at p (1.5, -2e3, +0.25) with std::from_chars, advancing
+// p; false when there is none. Hexadecimal, inf and nan are refused. The text runs to
+// end, where a '\0' stands.
 bool readNumber(const char *&p, const char *end, double *out) {
+    const char *start = p;
+    if (*start == '+' && start[1] != '-')  // from_chars takes no '+' sign
+        ++start;
     double x = 0;
-    const std::from_chars_result fast = std::from_chars(p, end, x);
-    if (fast.ec == std::errc() && (x == 0 || std::isnormal(x)) &&
-        (fast.ptr == end || isBlank(*fast.ptr) || *fast.ptr == ',')) {
-        p = fast.ptr;
-        *out = x;
-        return true;
-    }
-    char *stop = nullptr;
-    errno = 0;
-    x = std::strtod(p, &stop);
-    if (stop == p || errno == ERANGE || !std::isfinite(x))
+    const std::from_chars_result read = std::from_chars(start, end, x, std::chars_format::general);
+    if (read.ec != std::errc() || !std::isfinite(x))
         return false;
-    p = stop;
+    p = read.ptr;
     *out = x;
     return true;
 }
 
-// The word at p, for messages: up to a blank, the end, or (when asked) a comma.
+// Text quoted in a message, cut after 40 bytes (at a character's start) and marked "...",
+// so that the message stays one short line however long the text.
+std::string clipped(const std::string &text) {
+    size_t cut = 40;
+    if (text.size() <= cut + 3)
+        return text;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
+// The word at p, for messages: up to a blank, the end, or (when asked) a comma; clipped.
 std::string wordAt(const char *p, bool toComma) {
     std::string w;
-    while (*p != '\0' && !isBlank(*p) && !(toComma && *p == ','))
+    while (*p != '\0' && !isBlank(*p) && !(toComma && *p == ',') && w.size() < 64)
         w += *p++;
-    return w;
+    return clipped(w);
+}
+
+// x in the shortest form that reads back as the same double (std::to_chars), in buffer.
+const char *exact(double x, char (&buffer)[32]) {
+    *std::to_chars(buffer, buffer + sizeof buffer - 1, x).ptr = '\0';
+    return buffer;
 }
 
 // Splits one input line, begin .. end with a '\0' at end, into numbers; on a bad word
@@ -216,7 +226,7 @@ bool describe(velk::Usage &usage) {
         "    command line.");
     return usage.addOption('f', "read the points from <type> (- is standard input)", "FILE", "-",
                            false) &&
-           usage.addOption('h', "print help") &&
+           usage.addOption('h', "print help") && usage.addOptionLong('h', "help") &&
            usage.addOption('i', "after each query's line, one line per answer: its value, its\n"
                                 "        point's index (place in the input, from 0) and its "
                                 "distance") &&
@@ -237,14 +247,14 @@ std::string checkArguments(const velk::Usage &usage, long *k, std::vector<Point>
     *k = std::strtol(countText.c_str(), &end, 10);
     if (end == countText.c_str() || *end != '\0' || errno == ERANGE || *k < 1 || *k > INT_MAX)
         return "nearest: COUNT must be a whole number from 1 to " + std::to_string(INT_MAX) +
-               ", not '" + countText + "'";
+               ", not '" + clipped(countText) + "'";
     if (usage.getProcArgsCount() == 0)
         return "nearest: no QUERY given";
     for (const std::string &query : usage.getProcArgs()) {
         std::string why;
         queries->emplace_back();
         if (!parseQuery(query, &queries->back(), &why))
-            return "nearest: query '" + query + "': " + why;
+            return "nearest: query '" + clipped(query) + "': " + why;
     }
     return "";
 }
@@ -263,15 +273,17 @@ bool printAnswers(const velk::Usage &usage, const Tree &tree, const std::vector<
     const bool details = usage.hasOptionSetup('i');
     // One vector for every query: as each has min(k, n) answers, only the first allocates.
     std::vector<Tree::Neighbor> answers;
+    char value[32], distance[32];
     for (size_t i = 0; i < queries.size(); ++i) {
         tree.nearest(queries[i], k, answers);
         std::printf("%s:", usage.getProcArg(i).c_str());
         for (const Tree::Neighbor &a : answers)
-            std::printf(" %g", a.value);
+            std::printf(" %s", exact(a.value, value));
         std::printf("\n");
         if (details)
             for (const Tree::Neighbor &a : answers)
-                std::printf("  %g: point %zu, distance %g\n", a.value, a.index, std::sqrt(a.dist2));
+                std::printf("  %s: point %zu, distance %s\n", exact(a.value, value), a.index,
+                            exact(std::sqrt(a.dist2), distance));
     }
     return flushed("the answers");
 }
@@ -316,9 +328,9 @@ int main(int argc, char **argv) {
         return 1;
     for (size_t i = 0; i < queries.size(); ++i)
         if (queries[i].size() != tree.getDimension()) {
-            std::fprintf(stderr,
-                         "nearest: query '%s': it has %zu coordinates, the points have %zu\n",
-                         usage.getProcArg(i).c_str(), queries[i].size(), tree.getDimension());
+            std::fprintf(
+                stderr, "nearest: query '%s': it has %zu coordinates, the points have %zu\n",
+                clipped(usage.getProcArg(i)).c_str(), queries[i].size(), tree.getDimension());
             return 2;
         }
     return printAnswers(usage, tree, queries, static_cast<size_t>(k)) ? 0 : 1;
