@@ -4,7 +4,7 @@
 // and a merge renames the losing group, chosen by depth with ties to the second argument.
 // Roots must be identical, not only the partition, and so must the group count; a refused
 // call must change nothing.
-#include "../tests/DisjointSetModel.h"
+#include "DisjointSetModel.h"
 #include "FuzzInput.h"
 
 #include <velkpp/dsa/DisjointSet.hpp>
