@@ -4,7 +4,8 @@
 
 Usage: single_header.py ROOT OUT
   ROOT  the source tree (holding velkpp/velkpp.hpp and LICENSE)
-  OUT   the header to write (build/default/single_include/velkpp.hpp, say)
+  OUT   the header to write (build/default/single_include/velkpp.hpp, say); - for
+        standard output
 
 Starting from velkpp/velkpp.hpp, every `#include "..."` that names one of the library's own
 headers is replaced by that header's text, recursively, so each header appears once, after
@@ -101,6 +102,9 @@ def main(argv):
         "//\n",
     ] + licence
     text = "".join(head + ["\n"] + amalgamation.out)
+    if target == "-":
+        sys.stdout.write(text)
+        return
     os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
     # Written whole to a temporary file and renamed, so that no build sees half a header.
     partial = target + ".partial"
