@@ -581,11 +581,18 @@ TEST(UsageTest, QueriesRefuseUnknownOptionsAndOperands) {
     EXPECT_THROW(u.getOptionValuesCount('-'), std::invalid_argument);
     EXPECT_THROW(u.getOptionValue(0x80, 0), std::invalid_argument);
     EXPECT_THROW(u.getProcArg(2), std::out_of_range);
+    // The message names the member, the description and the option.
     try {
         u.getOptionValue('q', 0);
         ADD_FAILURE() << "no exception";
     } catch (const std::invalid_argument &e) {
-        EXPECT_NE(std::string(e.what()).find("'-q'"), std::string::npos) << e.what();
+        EXPECT_STREQ(e.what(), "velk::Usage::getOptionValue: 'conv' has no option '-q'");
+    }
+    try {
+        u.getProcArg(2);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::out_of_range &e) {
+        EXPECT_STREQ(e.what(), "velk::Usage::getProcArg: operand 2 is not below 2");
     }
     EXPECT_EQ(u.getProcArgs(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(u.getOptionValue('i', 0), "x");

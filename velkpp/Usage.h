@@ -104,8 +104,8 @@ class Usage {
     inline static bool _isLongName(const String &text);
     // Whether an option of these has the long name long_name.
     inline static bool _hasLongName(const Options &in, const String &long_name);
-    // The option of opt, for the queries. Throws std::invalid_argument when there is none.
-    inline const Option &_option(unsigned char opt) const;
+    // The option of opt, for the query where. Throws std::invalid_argument when there is none.
+    inline const Option &_option(const char *where, unsigned char opt) const;
 
     // The steps of setArguments. Each returns false with the message of the first error
     // it finds in *message; prog is the name that messages give.

@@ -5,6 +5,7 @@
 
 #include "Usage.h"
 
+#include "detail/error.hpp"
 #include "utility.hpp"
 
 #include <algorithm>
@@ -180,11 +181,12 @@ inline bool Usage::_hasLongName(const Options &in, const String &long_name) {
     return false;
 }
 
-inline auto Usage::_option(unsigned char opt) const -> const Option & {
+inline auto Usage::_option(const char *where, unsigned char opt) const -> const Option & {
     const auto it = options.find(opt);
     if (it == options.end())
-        throw std::invalid_argument("Usage '" + name + "': no option '-" +
-                                    _printable(String(1, static_cast<char>(opt))) + "'");
+        detail::fail<std::invalid_argument>(
+            where, "'" + _printable(name) + "' has no option '-" +
+                       _printable(String(1, static_cast<char>(opt))) + "'");
     return it->second;
 }
 
@@ -378,23 +380,25 @@ inline bool Usage::addOptionLong(unsigned char opt, const String &long_name) {
     return true;
 }
 
-inline bool Usage::hasOptionSetup(unsigned char opt) const { return _option(opt).hasSetup(); }
+inline bool Usage::hasOptionSetup(unsigned char opt) const {
+    return _option("Usage::hasOptionSetup", opt).hasSetup();
+}
 
 inline size_t Usage::getOptionValuesCount(unsigned char opt) const {
-    return _option(opt).getValuesCount();
+    return _option("Usage::getOptionValuesCount", opt).getValuesCount();
 }
 
 inline auto Usage::getOptionValue(unsigned char opt, size_t i) const -> String {
-    return _option(opt).getValue(i);
+    return _option("Usage::getOptionValue", opt).getValue(i);
 }
 
 inline size_t Usage::getProcArgsCount() const { return proc_arguments.size(); }
 
 inline auto Usage::getProcArg(size_t i) const -> String {
     if (i >= proc_arguments.size())
-        // No "%zu": MinGW's compiler checks printf formats against Microsoft's C runtime.
-        throw std::out_of_range("Usage: operand " + std::to_string(i) + " is not below " +
-                                std::to_string(proc_arguments.size()));
+        detail::fail<std::out_of_range>("Usage::getProcArg",
+                                        "operand " + std::to_string(i) + " is not below " +
+                                            std::to_string(proc_arguments.size()));
     return proc_arguments[i];
 }
 
