@@ -504,12 +504,12 @@ TEST(UsageTest, ParsesLongOptions) {
         {{"--in\x80"}, "conv: unrecognized option '--in\\x80'", {}, {}},
         {{"--ou"}, "conv: option '--ou' is ambiguous; possibilities: '--out' '--output'", {}, {}},
         {{"--ver=1"},
-         "conv: option '--ver=1' is ambiguous; possibilities: '--verbose' '--version'",
+         "conv: option '--ver=1' is ambiguous; possibilities: '--version' '--verbose'",
          {},
          {}},
         {{"--="},
-         "conv: option '--=' is ambiguous; possibilities: '--depth' '--help' '--input' '--mode' "
-         "'--out' '--output' '--verbose' '--version'",
+         "conv: option '--=' is ambiguous; possibilities: '--out' '--version' '--depth' '--help' "
+         "'--input' '--mode' '--output' '--verbose'",
          {},
          {}},
         {{"--help=1"}, "conv: option '--help' doesn't allow an argument", {}, {}},
@@ -707,8 +707,8 @@ TEST(UsageTest, ScansLikeGetopt) {
 // Short and long options mixed, against the C library's getopt_long: prefixes, exact
 // names that are prefixes of others, ambiguities, '=', "--" and "-".
 TEST(UsageTest, ScansLikeGetoptLong) {
-    // In ascending order of name: the library lists an ambiguity's possibilities in the
-    // order of this table, Usage in ascending order.
+    // Registered in the order of this table, the order in which both list an ambiguity's
+    // possibilities.
     const option longopts[] = {
         {"alpha", no_argument, nullptr, 'a'},        {"alps", no_argument, nullptr, 'b'},
         {"debug", no_argument, nullptr, 'd'},        {"out", required_argument, nullptr, 'o'},
