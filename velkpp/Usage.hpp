@@ -607,7 +607,8 @@ inline bool Usage::_expandInto(const String &prog, const Strings &in, size_t fro
         }
         String text, reason;
         if (!detail::readFile(file, &text, &reason)) {
-            *message = prog + ": cannot read response file '" + _printable(file) + "': " + reason;
+            *message = prog + ": cannot read response file '" + _printable(file) + "': ";
+            *message += reason;
             return false;
         }
         chain->push_back(file);
