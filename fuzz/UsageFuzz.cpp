@@ -6,6 +6,7 @@
 // long-only options with '=' and prefixes, "--", "-", accepted values, integers and
 // numbers, required options, named operands, suggestions): the same outcome, the same
 // message, the same values and operands, whether it succeeds or stops at an error.
+#include "../tests/UsageModel.h"
 #include "FuzzInput.h"
 
 #include <velkpp/Usage.hpp>
@@ -92,38 +93,6 @@ bool modelNumber(const std::string &s, double *v) {
     errno = 0;
     *v = std::strtod(s.c_str(), nullptr);
     return errno == 0;
-}
-
-// Whether b is within two edits of a (insert, delete, change, swap adjacent bytes), and
-// how many: a search over the edits themselves; 3 for more than two.
-size_t edits(const std::string &a, const std::string &b) {
-    const std::string alphabet = a + b;
-    std::set<std::string> seen = {a};
-    std::vector<std::string> level = {a};
-    for (size_t d = 0; d < 2; ++d) {
-        if (seen.count(b))
-            return d;
-        std::vector<std::string> next;
-        for (const std::string &w : level) {
-            std::vector<std::string> near;
-            for (size_t i = 0; i <= w.size(); ++i) {
-                if (i < w.size())
-                    near.push_back(w.substr(0, i) + w.substr(i + 1));
-                if (i + 1 < w.size())
-                    near.push_back(w.substr(0, i) + w[i + 1] + w[i] + w.substr(i + 2));
-                for (const char ch : alphabet) {
-                    near.push_back(w.substr(0, i) + ch + w.substr(i));
-                    if (i < w.size())
-                        near.push_back(w.substr(0, i) + ch + w.substr(i + 1));
-                }
-            }
-            for (const std::string &n : near)
-                if (seen.insert(n).second)
-                    next.push_back(n);
-        }
-        level.swap(next);
-    }
-    return seen.count(b) ? 2 : 3;
 }
 
 struct Model {
@@ -296,7 +265,7 @@ struct Model {
             return std::string();
         size_t best = known.size(), bestEdits = 3;
         for (size_t k = 0; k < known.size(); ++k) {
-            const size_t d = edits(typed, known[k]);
+            const size_t d = editsWithinTwo(typed, known[k]);
             if (d < bestEdits && 2 * d < typed.size()) {
                 best = k;
                 bestEdits = d;
@@ -687,29 +656,25 @@ public:
 
     // The typed readers agree with the texts.
     void checkKind(const Opt &o, const std::string &n, bool byName) {
+        auto integer = [&](size_t i) {
+            return byName ? usage.getOptionInteger(n, i) : usage.getOptionInteger(o.c, i);
+        };
+        auto number = [&](size_t i) {
+            return byName ? usage.getOptionNumber(n, i) : usage.getOptionNumber(o.c, i);
+        };
         for (size_t i = 0; i <= o.values.size(); ++i) {
             const std::string text = i < o.values.size() ? o.values[i] : o.value_default;
             long long iv = 0;
             double nv = 0;
             if (o.kind == 1 && modelInteger(text, &iv))
-                FUZZ_CHECK(
-                    (byName ? usage.getOptionInteger(n, i) : usage.getOptionInteger(o.c, i)) == iv,
-                    "integer " + std::to_string(i));
+                FUZZ_CHECK(integer(i) == iv, "integer " + std::to_string(i));
             else if (o.kind == 1)
-                FUZZ_CHECK(throws<std::out_of_range>([&] {
-                               byName ? usage.getOptionInteger(n, i)
-                                      : usage.getOptionInteger(o.c, i);
-                           }),
+                FUZZ_CHECK(throws<std::out_of_range>([&] { integer(i); }),
                            "an integer option without a value");
             else if (o.kind == 2 && modelNumber(text, &nv))
-                FUZZ_CHECK((byName ? usage.getOptionNumber(n, i) : usage.getOptionNumber(o.c, i)) ==
-                               nv,
-                           "number " + std::to_string(i));
+                FUZZ_CHECK(number(i) == nv, "number " + std::to_string(i));
             else if (o.kind == 0)
-                FUZZ_CHECK(throws<std::invalid_argument>([&] {
-                               byName ? usage.getOptionInteger(n, i)
-                                      : usage.getOptionInteger(o.c, i);
-                           }),
+                FUZZ_CHECK(throws<std::invalid_argument>([&] { integer(i); }),
                            "an integer read from a text option");
         }
     }

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "UsageModel.h"
+
 #include <velkpp/Usage.hpp>
 
 #include <gtest/gtest.h>
@@ -1558,38 +1560,6 @@ TEST(UsageTest, ChecksIntegerAndNumberValues) {
     EXPECT_THROW(u.getOptionInteger('n', 0), std::out_of_range);
 }
 
-// The Damerau-Levenshtein distance by breadth-first search over the edits themselves
-// (insert, delete or change a byte, swap two adjacent bytes), 3 standing for more than 2.
-size_t editsBetween(const std::string &from, const std::string &to) {
-    std::string alphabet = from + to;
-    std::vector<std::string> level = {from};
-    std::set<std::string> seen = {from};
-    for (size_t d = 0; d < 2; ++d) {
-        if (seen.count(to))
-            return d;
-        std::vector<std::string> next;
-        for (const std::string &w : level) {
-            std::vector<std::string> near;
-            for (size_t i = 0; i <= w.size(); ++i)
-                for (const char c : alphabet) {
-                    near.push_back(w.substr(0, i) + c + w.substr(i));
-                    if (i < w.size())
-                        near.push_back(w.substr(0, i) + c + w.substr(i + 1));
-                }
-            for (size_t i = 0; i < w.size(); ++i) {
-                near.push_back(w.substr(0, i) + w.substr(i + 1));
-                if (i + 1 < w.size())
-                    near.push_back(w.substr(0, i) + w[i + 1] + w[i] + w.substr(i + 2));
-            }
-            for (const std::string &n : near)
-                if (seen.insert(n).second)
-                    next.push_back(n);
-        }
-        level.swap(next);
-    }
-    return seen.count(to) ? 2 : 3;
-}
-
 TEST(UsageTest, SuggestsTheNearestName) {
     struct Case {
         std::vector<std::string> args;
@@ -1645,7 +1615,7 @@ TEST(UsageTest, SuggestsTheNearestName) {
             ASSERT_TRUE(one.addOptionLongOnly("x" + b, "b"));
             one.setSuggestions(true);
             std::vector<std::string> args = {"--y" + a};
-            const size_t d = editsBetween("x" + b, "y" + a);
+            const size_t d = editsWithinTwo("x" + b, "y" + a);
             const bool near = d <= 2 && 2 * d < a.size() + 1;
             const std::string want = "p: unrecognized option '--y" + a + "'" +
                                      (near ? "; did you mean '--x" + b + "'?" : "");
