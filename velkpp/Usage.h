@@ -191,6 +191,12 @@ class Usage {
     inline long long _integerOf(const char *where, size_t at, const String &spelled,
                                 size_t i) const;
     inline double _numberOf(const char *where, size_t at, const String &spelled, size_t i) const;
+    // Where each of other's options is here, by character or first long name, into
+    // *target; false when one is not here.
+    inline bool _targets(const Usage &other, std::vector<size_t> *target) const;
+    // The lookup table once the options at target took other's names: each in the place
+    // of its first old name, or at the end.
+    inline Names _renamed(const Usage &other, const std::vector<size_t> &target) const;
     // Whether the operands' shape holds: no operand after a repeated one, no required
     // one after an optional one, names unique and not empty.
     inline static bool _operandsFit(const Operands &list);
@@ -203,12 +209,22 @@ class Usage {
     inline bool _expand(const String &prog, Strings *args, String *message) const;
     inline bool _expandInto(const String &prog, const Strings &in, size_t from, Strings *chain,
                             Strings *out, bool *ended, String *message) const;
+    // The value of option (spelled as written): *attached when not null, else its default
+    // when the value is optional, else the next argument, moving *i on to it; missing is
+    // the message when there is none.
+    inline bool _readValue(const String &prog, Option &option, const String &spelled,
+                           const String *attached, const Strings &args, size_t *i,
+                           const String &missing, String *message);
     // The cluster args[*i] ("-abc", "-ovalue"); an option that takes the next argument as
     // its value moves *i on to it.
     inline bool _readCluster(const String &prog, const Strings &args, size_t *i, String *message);
     // The long option args[*i] ("--name", "--name=value", "--name value", or a prefix of
     // a name); one that takes the next argument as its value moves *i on to it.
     inline bool _readLong(const String &prog, const Strings &args, size_t *i, String *message);
+    // The message for arg, a long option that selects none: unrecognized (typed has no
+    // match) or ambiguous (between the names given).
+    inline String _unknownLong(const String &prog, const String &arg, const String &typed,
+                               const Strings &ambiguous) const;
     // The name entry typed whole, or else the option glibc's rule finds for a prefix:
     // npos when there is none, or when it is ambiguous, its names then in *ambiguous.
     inline size_t _findLong(const String &typed, Strings *ambiguous) const;
@@ -223,8 +239,17 @@ class Usage {
     // After that: the operands given to the named operands, none missing, none extra.
     inline bool _assignOperands(const String &prog, String *message);
 
-    // The --help text's pieces: the usage line, the list of options and operands.
+    // One entry of the --help list: its head ("  -x, --name=TYPE") and its paragraphs
+    // (the description, then the described accepted values), written from one column.
+    struct HelpEntry {
+        String head;
+        Strings text;
+    };
+    // The --help text's pieces: the usage line, the entries of the options and operands,
+    // one entry laid out, the list.
     inline String _helpUsageLine(size_t width) const;
+    inline std::vector<HelpEntry> _helpEntries() const;
+    inline static String _helpEntry(const HelpEntry &entry, size_t column, size_t width);
     inline String _helpList(size_t width) const;
 
 public:

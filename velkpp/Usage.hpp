@@ -619,6 +619,21 @@ inline bool Usage::_expandInto(const String &prog, const Strings &in, size_t fro
     return true;
 }
 
+inline bool Usage::_readValue(const String &prog, Option &option, const String &spelled,
+                              const String *attached, const Strings &args, size_t *i,
+                              const String &missing, String *message) {
+    if (attached != nullptr)
+        return _take(prog, option, *attached, spelled, message);
+    if (option.isValueOptional()) {
+        option.setValue(option.getDefault());
+        return true;
+    }
+    if (*i + 1 < args.size())
+        return _take(prog, option, args[++*i], spelled, message);
+    *message = missing;
+    return false;
+}
+
 inline bool Usage::_readCluster(const String &prog, const Strings &args, size_t *i,
                                 String *message) {
     const String &arg = args[*i];
@@ -634,17 +649,9 @@ inline bool Usage::_readCluster(const String &prog, const Strings &args, size_t 
             option.setValue(String());
             continue;
         }
-        const String spelled = _spelled(c);
-        if (p + 1 < arg.size())
-            return _take(prog, option, arg.substr(p + 1), spelled, message);
-        if (option.isValueOptional()) {
-            option.setValue(option.getDefault());
-            return true;
-        }
-        if (*i + 1 < args.size())
-            return _take(prog, option, args[++*i], spelled, message);
-        *message = prog + ": option requires an argument -- " + _quoted(c);
-        return false;
+        const String rest = arg.substr(p + 1);
+        return _readValue(prog, option, _spelled(c), rest.empty() ? nullptr : &rest, args, i,
+                          prog + ": option requires an argument -- " + _quoted(c), message);
     }
     return true;
 }
@@ -656,17 +663,7 @@ inline bool Usage::_readLong(const String &prog, const Strings &args, size_t *i,
     Strings ambiguous;
     const size_t entry = _findLong(typed, &ambiguous);
     if (entry == npos) {
-        if (ambiguous.empty()) {
-            Strings known;
-            for (const Name &n : names)
-                known.push_back(n.text);
-            *message = prog + ": unrecognized option '" + _printable(arg) + "'" +
-                       _suggest(typed, known, "--");
-            return false;
-        }
-        *message = prog + ": option '" + _printable(arg) + "' is ambiguous; possibilities:";
-        for (const String &long_name : ambiguous)
-            *message += " '--" + long_name + "'";
+        *message = _unknownLong(prog, arg, typed, ambiguous);
         return false;
     }
     Option &option = options[names[entry].option];
@@ -680,16 +677,24 @@ inline bool Usage::_readLong(const String &prog, const Strings &args, size_t *i,
         option.setValue(String());
         return true;
     }
-    if (equals != String::npos)
-        return _take(prog, option, arg.substr(equals + 1), spelled, message);
-    if (option.isValueOptional()) {
-        option.setValue(option.getDefault());
-        return true;
+    const String value = equals == String::npos ? String() : arg.substr(equals + 1);
+    return _readValue(prog, option, spelled, equals == String::npos ? nullptr : &value, args, i,
+                      prog + ": option '" + spelled + "' requires an argument", message);
+}
+
+inline auto Usage::_unknownLong(const String &prog, const String &arg, const String &typed,
+                                const Strings &ambiguous) const -> String {
+    if (ambiguous.empty()) {
+        Strings known;
+        for (const Name &n : names)
+            known.push_back(n.text);
+        return prog + ": unrecognized option '" + _printable(arg) + "'" +
+               _suggest(typed, known, "--");
     }
-    if (*i + 1 < args.size())
-        return _take(prog, option, args[++*i], spelled, message);
-    *message = prog + ": option '" + spelled + "' requires an argument";
-    return false;
+    String message = prog + ": option '" + _printable(arg) + "' is ambiguous; possibilities:";
+    for (const String &long_name : ambiguous)
+        message += " '--" + long_name + "'";
+    return message;
 }
 
 inline size_t Usage::_findLong(const String &typed, Strings *ambiguous) const {
@@ -819,16 +824,45 @@ inline bool Usage::import(const Usage &other) {
     return true;
 }
 
-inline bool Usage::update(const Usage &other) {
-    // Where each of other's options lands here.
-    std::vector<size_t> target(other.options.size(), npos);
+inline bool Usage::_targets(const Usage &other, std::vector<size_t> *target) const {
     for (size_t k = 0; k < other.options.size(); ++k) {
         const Option &option = other.options[k];
-        target[k] =
+        const size_t at =
             option.getOpt() != 0 ? _find(option.getOpt()) : _find(other._namesOf(k).front());
-        if (target[k] == npos || (option.getOpt() == 0 && options[target[k]].getOpt() != 0))
+        if (at == npos || (option.getOpt() == 0 && options[at].getOpt() != 0))
             return false;
+        target->push_back(at);
     }
+    return true;
+}
+
+inline auto Usage::_renamed(const Usage &other, const std::vector<size_t> &target) const -> Names {
+    std::vector<char> replaced(options.size(), 0), placed(options.size(), 0);
+    for (const size_t at : target)
+        replaced[at] = 1;
+    Names out;
+    auto place = [&](size_t at) {
+        for (size_t k = 0; k < target.size(); ++k)
+            if (target[k] == at)
+                for (const String &text : other._namesOf(k))
+                    out.push_back(Name{text, at});
+        placed[at] = 1;
+    };
+    for (const Name &n : names)
+        if (!replaced[n.option])
+            out.push_back(n);
+        else if (!placed[n.option])
+            place(n.option);
+    for (size_t at = 0; at < options.size(); ++at)
+        if (replaced[at] && !placed[at])
+            place(at);
+    return out;
+}
+
+inline bool Usage::update(const Usage &other) {
+    std::vector<size_t> target;
+    if (!_targets(other, &target))
+        return false;
     Operands redefined = operands;
     for (const Operand &operand : other.operands) {
         auto it = std::find_if(redefined.begin(), redefined.end(),
@@ -837,37 +871,18 @@ inline bool Usage::update(const Usage &other) {
             return false;
         it->redefine(operand);
     }
-    Usage updated = *this;
-    std::vector<char> replaced(options.size(), 0);
-    for (size_t k = 0; k < other.options.size(); ++k) {
-        updated.options[target[k]].redefine(other.options[k]);
-        replaced[target[k]] = 1;
-    }
-    // Each replaced option's names go where its first name was, or at the end.
-    Names rebuilt;
-    std::vector<char> placed(options.size(), 0);
-    auto place = [&](size_t at) {
-        for (size_t k = 0; k < other.options.size(); ++k)
-            if (target[k] == at)
-                for (const String &text : other._namesOf(k))
-                    rebuilt.push_back(Name{text, at});
-        placed[at] = 1;
-    };
-    for (const Name &n : names)
-        if (!replaced[n.option])
-            rebuilt.push_back(n);
-        else if (!placed[n.option])
-            place(n.option);
-    for (size_t at = 0; at < options.size(); ++at)
-        if (replaced[at] && !placed[at])
-            place(at);
+    Names renamed = _renamed(other, target);
     std::set<String> unique;
-    for (const Name &n : rebuilt)
+    for (const Name &n : renamed)
         if (!unique.insert(n.text).second)
             return false;
     if (!_operandsFit(redefined))
         return false;
-    updated.names.swap(rebuilt);
+    // Build the whole result aside (other may be *this), then move it in.
+    Usage updated = *this;
+    for (size_t k = 0; k < target.size(); ++k)
+        updated.options[target[k]].redefine(other.options[k]);
+    updated.names.swap(renamed);
     updated.operands.swap(redefined);
     *this = std::move(updated);
     return true;
@@ -1079,14 +1094,8 @@ inline auto Usage::_helpUsageLine(size_t width) const -> String {
     return out;
 }
 
-inline auto Usage::_helpList(size_t width) const -> String {
-    // Each entry: its head and its paragraphs (the description, then the accepted values),
-    // whose lines start in one column.
-    struct Entry {
-        String head;
-        Strings text;
-    };
-    std::vector<Entry> entries;
+inline auto Usage::_helpEntries() const -> std::vector<HelpEntry> {
+    std::vector<HelpEntry> entries;
     for (size_t at = 0; at < options.size(); ++at) {
         const Option &option = options[at];
         String text = option.getFilledDescription();
@@ -1094,44 +1103,54 @@ inline auto Usage::_helpList(size_t width) const -> String {
             text += text.empty() ? "(required)" : " (required)";
         if (option.hasValue() && !option.getDefault().empty())
             text += (text.empty() ? "(default: " : " (default: ") + option.getDefault() + ")";
-        Entry entry{option.getHelpHead(_namesOf(at)), Strings(1, text)};
+        HelpEntry entry{option.getHelpHead(_namesOf(at)), Strings(1, text)};
         for (const Value &v : option.getValuesAccept())
             if (!v.getDescription().empty())
                 entry.text.push_back(v.getValue() + ": " + v.getDescription());
         entries.push_back(entry);
     }
-    const size_t options_end = entries.size();
     for (const Operand &operand : operands)
-        entries.push_back(Entry{"  " + operand.getSummary(), Strings(1, operand.getDescription())});
+        entries.push_back(
+            HelpEntry{"  " + operand.getSummary(), Strings(1, operand.getDescription())});
+    return entries;
+}
 
+inline auto Usage::_helpEntry(const HelpEntry &entry, size_t column, size_t width) -> String {
+    std::vector<std::pair<size_t, String>> lines;  // indent past the column, words
+    for (size_t p = 0; p < entry.text.size(); ++p) {
+        const size_t indent = p == 0 ? 0 : 2;
+        const size_t room = width > column + indent ? width - column - indent : 1;
+        if (!entry.text[p].empty())
+            for (String &words : detail::wrapLines(entry.text[p], room, room))
+                lines.emplace_back(indent, std::move(words));
+    }
+    String out;
+    size_t from = 0;
+    if (!lines.empty() && !lines[0].second.empty() && entry.head.size() + 2 <= column) {
+        out += entry.head + String(column - entry.head.size(), ' ') + lines[0].second + "\n";
+        from = 1;
+    } else {
+        out += entry.head + "\n";
+    }
+    for (size_t l = from; l < lines.size(); ++l)
+        out += lines[l].second.empty()
+                   ? String("\n")
+                   : String(column + lines[l].first, ' ') + lines[l].second + "\n";
+    return out;
+}
+
+inline auto Usage::_helpList(size_t width) const -> String {
+    const std::vector<HelpEntry> entries = _helpEntries();
+    // One column for every description, far enough for the heads that fit.
     size_t column = 0;
-    for (const Entry &entry : entries)
+    for (const HelpEntry &entry : entries)
         column = (std::max)(column, entry.head.size() + 2);
     column = (std::min)(column, (std::min)(size_t{30}, width / 2));
     String out;
     for (size_t k = 0; k < entries.size(); ++k) {
-        if (k == options_end && k > 0)
-            out += "\n";
-        const Entry &entry = entries[k];
-        std::vector<std::pair<size_t, String>> lines;  // indent past the column, words
-        for (size_t p = 0; p < entry.text.size(); ++p) {
-            const size_t indent = p == 0 ? 0 : 2;
-            const size_t room = width > column + indent ? width - column - indent : 1;
-            if (!entry.text[p].empty())
-                for (String &words : detail::wrapLines(entry.text[p], room, room))
-                    lines.emplace_back(indent, std::move(words));
-        }
-        size_t from = 0;
-        if (!lines.empty() && !lines[0].second.empty() && entry.head.size() + 2 <= column) {
-            out += entry.head + String(column - entry.head.size(), ' ') + lines[0].second + "\n";
-            from = 1;
-        } else {
-            out += entry.head + "\n";
-        }
-        for (size_t l = from; l < lines.size(); ++l)
-            out += lines[l].second.empty()
-                       ? String("\n")
-                       : String(column + lines[l].first, ' ') + lines[l].second + "\n";
+        if (k == options.size() && k > 0)
+            out += "\n";  // the operands after an empty line
+        out += _helpEntry(entries[k], column, width);
     }
     return out;
 }
