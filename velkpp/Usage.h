@@ -209,12 +209,11 @@ class Usage {
     inline bool _expand(const String &prog, Strings *args, String *message) const;
     inline bool _expandInto(const String &prog, const Strings &in, size_t from, Strings *chain,
                             Strings *out, bool *ended, String *message) const;
-    // The value of option (spelled as written): *attached when not null, else its default
-    // when the value is optional, else the next argument, moving *i on to it; missing is
-    // the message when there is none.
+    // The value of option (spelled as written, "-x" or "--name"): *attached when not null,
+    // else its default when the value is optional, else the next argument, moving *i on
+    // to it.
     inline bool _readValue(const String &prog, Option &option, const String &spelled,
-                           const String *attached, const Strings &args, size_t *i,
-                           const String &missing, String *message);
+                           const String *attached, const Strings &args, size_t *i, String *message);
     // The cluster args[*i] ("-abc", "-ovalue"); an option that takes the next argument as
     // its value moves *i on to it.
     inline bool _readCluster(const String &prog, const Strings &args, size_t *i, String *message);

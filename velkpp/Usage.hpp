@@ -621,7 +621,7 @@ inline bool Usage::_expandInto(const String &prog, const Strings &in, size_t fro
 
 inline bool Usage::_readValue(const String &prog, Option &option, const String &spelled,
                               const String *attached, const Strings &args, size_t *i,
-                              const String &missing, String *message) {
+                              String *message) {
     if (attached != nullptr)
         return _take(prog, option, *attached, spelled, message);
     if (option.isValueOptional()) {
@@ -630,7 +630,10 @@ inline bool Usage::_readValue(const String &prog, Option &option, const String &
     }
     if (*i + 1 < args.size())
         return _take(prog, option, args[++*i], spelled, message);
-    *message = missing;
+    // getopt's two wordings: "-x" (spelled "-" and the character) or "--name".
+    *message = spelled.compare(0, 2, "--") == 0
+                   ? prog + ": option '" + spelled + "' requires an argument"
+                   : prog + ": option requires an argument -- '" + spelled.substr(1) + "'";
     return false;
 }
 
@@ -651,7 +654,7 @@ inline bool Usage::_readCluster(const String &prog, const Strings &args, size_t 
         }
         const String rest = arg.substr(p + 1);
         return _readValue(prog, option, _spelled(c), rest.empty() ? nullptr : &rest, args, i,
-                          prog + ": option requires an argument -- " + _quoted(c), message);
+                          message);
     }
     return true;
 }
@@ -679,7 +682,7 @@ inline bool Usage::_readLong(const String &prog, const Strings &args, size_t *i,
     }
     const String value = equals == String::npos ? String() : arg.substr(equals + 1);
     return _readValue(prog, option, spelled, equals == String::npos ? nullptr : &value, args, i,
-                      prog + ": option '" + spelled + "' requires an argument", message);
+                      message);
 }
 
 inline auto Usage::_unknownLong(const String &prog, const String &arg, const String &typed,
