@@ -294,6 +294,7 @@ public:
     /// option, takes no value, or already accepts value.
     [[nodiscard]] inline bool addOptionValueAccept(unsigned char opt, const String &value,
                                                    const String &description);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool addOptionValueAccept(const String &long_name, const String &value,
                                                    const String &description);
     /// Gives opt's option the long name long_name, written without the dashes: "--name"
@@ -305,12 +306,14 @@ public:
     /// ("-q, --quiet, --silent"). False, and nothing changed, when opt has no option or
     /// long_name is refused as addOptionLong refuses a name.
     [[nodiscard]] inline bool addOptionAlias(unsigned char opt, const String &long_name);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool addOptionAlias(const String &long_name, const String &alias);
     /// Makes opt's value optional, as getopt's "c::": only "-cVALUE" and "--name=VALUE"
     /// give a value, a bare "-c" or "--name" records the default ("" when none), and the
     /// next argument is never taken. Shown as "-c, --name[=TYPE]" ("-c[TYPE]" without a
     /// long name). False, and nothing changed, when opt has no option or takes no value.
     [[nodiscard]] inline bool setOptionValueOptional(unsigned char opt);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool setOptionValueOptional(const String &long_name);
     /// Makes opt's values integers from min to max: an optional '-' and decimal digits,
     /// the whole text, checked while parsing ("p: invalid argument '4x' for '-n': an
@@ -318,6 +321,7 @@ public:
     /// option, is a flag, min is above max, or the default is neither "" nor such an
     /// integer.
     [[nodiscard]] inline bool setOptionInteger(unsigned char opt, long long min, long long max);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool setOptionInteger(const String &long_name, long long min,
                                                long long max);
     /// Makes opt's values numbers from min to max: the whole text as std::from_chars reads
@@ -325,6 +329,7 @@ public:
     /// parsing ("... a number from 0.5 to 2 is expected", bounds in their shortest exact
     /// form). Same refusals, and a NaN bound.
     [[nodiscard]] inline bool setOptionNumber(unsigned char opt, double min, double max);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool setOptionNumber(const String &long_name, double min, double max);
 
     /// Adds an operand: the next operand of a parse goes to it (a repeated one takes all
@@ -363,19 +368,23 @@ public:
     /// How many times opt was given in the last parse.
     /// Throws: std::invalid_argument when opt has no option.
     inline size_t getOptionValuesCount(unsigned char opt) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
     inline size_t getOptionValuesCount(const String &long_name) const;
     /// The i-th value given for opt; for i at or past the count, the default ("" when
     /// there is none), so index 0 is the value in force.
     /// Throws: std::invalid_argument when opt has no option.
     inline String getOptionValue(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
     inline String getOptionValue(const String &long_name, size_t i) const;
     /// getOptionValue(opt, i) as an integer, for an option made one by setOptionInteger.
     /// Throws: std::invalid_argument when opt has no option or it is no integer option;
     /// std::out_of_range when i is at or past the count and there is no default.
     inline long long getOptionInteger(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
     inline long long getOptionInteger(const String &long_name, size_t i) const;
     /// The same for a number option (setOptionNumber).
     inline double getOptionNumber(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
     inline double getOptionNumber(const String &long_name, size_t i) const;
 
     /// The operands of the last parse, in order.
@@ -426,13 +435,13 @@ public:
     inline String getHelp(size_t width = 80) const;
 
     /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
-    /// earlier call. Options may come anywhere before "--" (which ends them) or, with
-    /// setStopAtFirstOperand, before the first operand; "-abc" is a cluster read left to
-    /// right; an option with a value takes the rest of its cluster or else the next
-    /// argument as it is ("-o -x" gives "-x"), one with an optional value only the rest of
-    /// its cluster; a lone "-" is an operand; repeats record every occurrence in order.
-    /// When an option has a long name, "--name" selects it, and so does a prefix that
-    /// getopt_long takes: a name typed whole wins; otherwise the names are matched in
+    /// earlier call (with setResponseFiles, after replacing each "@FILE"). Options may come
+    /// anywhere before "--" (which ends them) or, with setStopAtFirstOperand, before the first
+    /// operand; "-abc" is a cluster read left to right; an option with a value takes the rest of
+    /// its cluster or else the next argument as it is ("-o -x" gives "-x"), one with an optional
+    /// value only the rest of its cluster; a lone "-" is an operand; repeats record every
+    /// occurrence in order. When an option has a long name, "--name" selects it, and so does a
+    /// prefix that getopt_long takes: a name typed whole wins; otherwise the names are matched in
     /// registration order, each match after the first counting when it selects another
     /// option than the first (aliases of one option never do), and a prefix with counted
     /// matches is an error listing the first and the counted ones in registration order.
