@@ -303,8 +303,8 @@ public:
     /// or a byte outside printable ASCII, or is a long name of any option.
     [[nodiscard]] inline bool addOptionLong(unsigned char opt, const String &long_name);
     /// Gives opt's option one more long name, listed after its others in its block
-    /// ("-q, --quiet, --silent"). False, and nothing changed, when opt has no option or
-    /// long_name is refused as addOptionLong refuses a name.
+    /// ("-q, --quiet, --silent"; the first, when it has none). False, and nothing changed,
+    /// when opt has no option or long_name is refused as addOptionLong refuses a name.
     [[nodiscard]] inline bool addOptionAlias(unsigned char opt, const String &long_name);
     /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool addOptionAlias(const String &long_name, const String &alias);
