@@ -22,6 +22,7 @@
 namespace velk {
 
 namespace detail {
+namespace usage {  // helpers of Usage only
 
 /// The shortest text that reads back as x ("0.5", "1e+100").
 inline std::string shortestText(double x) {
@@ -114,6 +115,61 @@ inline std::vector<std::string> wrapLines(const std::string &text, size_t first,
     return lines;
 }
 
+/// The arguments of a response file's text as GCC reads them: blanks separate them,
+/// a backslash takes the next byte as it is (within quotes too), single and double
+/// quotes group until their match; the text ends at a NUL. Only blanks: no argument.
+inline std::vector<std::string> responseArguments(const std::string &text) {
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    std::vector<std::string> out;
+    const size_t end = (std::min)(text.find('\0'), text.size());
+    size_t p = 0;
+    while (p < end && blank(text[p]))
+        ++p;
+    while (p < end) {
+        std::string arg;
+        char quote = 0;
+        for (; p < end && (quote != 0 || !blank(text[p])); ++p) {
+            const char c = text[p];
+            if (c == '\\') {
+                if (++p < end)
+                    arg += text[p];
+            } else if (quote != 0 && c == quote) {
+                quote = 0;
+            } else if (quote == 0 && (c == '\'' || c == '"')) {
+                quote = c;
+            } else {
+                arg += c;
+            }
+        }
+        out.push_back(arg);
+        while (p < end && blank(text[p]))
+            ++p;
+    }
+    return out;
+}
+
+/// The whole of file name in *text; false with the system's reason in *reason.
+inline bool readFile(const std::string &name, std::string *text, std::string *reason) {
+    const size_t limit = size_t{64} << 20;
+    std::FILE *f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= limit)
+        text->append(buffer, got);
+    const int fault = std::ferror(f) ? errno : text->size() > limit ? EFBIG : 0;
+    std::fclose(f);
+    if (fault != 0)
+        *reason = std::strerror(fault);
+    return fault == 0;
+}
+
+}  // namespace usage
 }  // namespace detail
 
 // Usage::Value
@@ -191,10 +247,11 @@ inline bool Usage::Option::fitsKind(const String &value) const {
     double number = 0;
     switch (kind) {
     case Kind::integer:
-        return detail::readInteger(value, &integer) && integer_min <= integer &&
+        return detail::usage::readInteger(value, &integer) && integer_min <= integer &&
                integer <= integer_max;
     case Kind::number:
-        return detail::readNumber(value, &number) && number_min <= number && number <= number_max;
+        return detail::usage::readNumber(value, &number) && number_min <= number &&
+               number <= number_max;
     case Kind::text:
         break;
     }
@@ -205,8 +262,8 @@ inline auto Usage::Option::getKindText() const -> String {
     if (kind == Kind::integer)
         return "an integer from " + std::to_string(integer_min) + " to " +
                std::to_string(integer_max);
-    return "a number from " + detail::shortestText(number_min) + " to " +
-           detail::shortestText(number_max);
+    return "a number from " + detail::usage::shortestText(number_min) + " to " +
+           detail::usage::shortestText(number_max);
 }
 
 inline auto Usage::Option::getKind() const -> Kind { return kind; }
@@ -215,7 +272,7 @@ inline bool Usage::Option::setInteger(long long min, long long max) {
     long long v = 0;
     if (!has_value || min > max ||
         (!value_default.empty() &&
-         !(detail::readInteger(value_default, &v) && min <= v && v <= max)))
+         !(detail::usage::readInteger(value_default, &v) && min <= v && v <= max)))
         return false;
     kind = Kind::integer;
     integer_min = min;
@@ -227,7 +284,7 @@ inline bool Usage::Option::setNumber(double min, double max) {
     double v = 0;
     if (!has_value || !(min <= max) ||
         (!value_default.empty() &&
-         !(detail::readNumber(value_default, &v) && min <= v && v <= max)))
+         !(detail::usage::readNumber(value_default, &v) && min <= v && v <= max)))
         return false;
     kind = Kind::number;
     number_min = min;
@@ -477,7 +534,7 @@ inline long long Usage::_integerOf(const char *where, size_t at, const String &s
     if (option.getKind() != Kind::integer)
         detail::fail<std::invalid_argument>(where, "'" + spelled + "' is not an integer option");
     long long v = 0;
-    if (!detail::readInteger(option.getValue(i), &v))
+    if (!detail::usage::readInteger(option.getValue(i), &v))
         detail::fail<std::out_of_range>(where, "'" + spelled + "' has no value " +
                                                    std::to_string(i) + " and no default");
     return v;
@@ -489,7 +546,7 @@ inline double Usage::_numberOf(const char *where, size_t at, const String &spell
     if (option.getKind() != Kind::number)
         detail::fail<std::invalid_argument>(where, "'" + spelled + "' is not a number option");
     double v = 0;
-    if (!detail::readNumber(option.getValue(i), &v))
+    if (!detail::usage::readNumber(option.getValue(i), &v))
         detail::fail<std::out_of_range>(where, "'" + spelled + "' has no value " +
                                                    std::to_string(i) + " and no default");
     return v;
@@ -524,64 +581,6 @@ inline bool Usage::_checkArgv(int argc, char **argv, String *message) const {
     return false;
 }
 
-namespace detail {
-
-/// The arguments of a response file's text as GCC reads them: blanks separate them,
-/// a backslash takes the next byte as it is (within quotes too), single and double
-/// quotes group until their match; the text ends at a NUL. Only blanks: no argument.
-inline std::vector<std::string> responseArguments(const std::string &text) {
-    auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
-    std::vector<std::string> out;
-    const size_t end = (std::min)(text.find('\0'), text.size());
-    size_t p = 0;
-    while (p < end && blank(text[p]))
-        ++p;
-    while (p < end) {
-        std::string arg;
-        char quote = 0;
-        for (; p < end && (quote != 0 || !blank(text[p])); ++p) {
-            const char c = text[p];
-            if (c == '\\') {
-                if (++p < end)
-                    arg += text[p];
-            } else if (quote != 0 && c == quote) {
-                quote = 0;
-            } else if (quote == 0 && (c == '\'' || c == '"')) {
-                quote = c;
-            } else {
-                arg += c;
-            }
-        }
-        out.push_back(arg);
-        while (p < end && blank(text[p]))
-            ++p;
-    }
-    return out;
-}
-
-/// The whole of file name in *text; false with the system's reason in *reason.
-inline bool readFile(const std::string &name, std::string *text, std::string *reason) {
-    const size_t limit = size_t{64} << 20;
-    std::FILE *f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= limit)
-        text->append(buffer, got);
-    const int fault = std::ferror(f) ? errno : text->size() > limit ? EFBIG : 0;
-    std::fclose(f);
-    if (fault != 0)
-        *reason = std::strerror(fault);
-    return fault == 0;
-}
-
-}  // namespace detail
-
 inline bool Usage::_expand(const String &prog, Strings *args, String *message) const {
     Strings out(1, (*args)[0]), chain;
     bool ended = false;
@@ -606,13 +605,14 @@ inline bool Usage::_expandInto(const String &prog, const Strings &in, size_t fro
             return false;
         }
         String text, reason;
-        if (!detail::readFile(file, &text, &reason)) {
+        if (!detail::usage::readFile(file, &text, &reason)) {
             *message = prog + ": cannot read response file '" + _printable(file) + "': ";
             *message += reason;
             return false;
         }
         chain->push_back(file);
-        if (!_expandInto(prog, detail::responseArguments(text), 0, chain, out, ended, message))
+        if (!_expandInto(prog, detail::usage::responseArguments(text), 0, chain, out, ended,
+                         message))
             return false;
         chain->pop_back();
     }
@@ -727,7 +727,7 @@ inline auto Usage::_suggest(const String &typed, const Strings &known, const Str
         return String();
     size_t best = npos, best_distance = 3;
     for (size_t k = 0; k < known.size(); ++k) {
-        const size_t d = detail::editDistance(typed, known[k]);
+        const size_t d = detail::usage::editDistance(typed, known[k]);
         if (d < best_distance && 2 * d < typed.size()) {
             best = k;
             best_distance = d;
@@ -1092,7 +1092,7 @@ inline auto Usage::_helpUsageLine(size_t width) const -> String {
     const String lead = "Usage: ";
     const size_t room = width > lead.size() ? width - lead.size() : 1;
     String out;
-    for (const String &line : detail::wrapLines(words, room, room))
+    for (const String &line : detail::usage::wrapLines(words, room, room))
         out += (out.empty() ? lead : String(lead.size(), ' ')) + line + "\n";
     return out;
 }
@@ -1124,7 +1124,7 @@ inline auto Usage::_helpEntry(const HelpEntry &entry, size_t column, size_t widt
         const size_t indent = p == 0 ? 0 : 2;
         const size_t room = width > column + indent ? width - column - indent : 1;
         if (!entry.text[p].empty())
-            for (String &words : detail::wrapLines(entry.text[p], room, room))
+            for (String &words : detail::usage::wrapLines(entry.text[p], room, room))
                 lines.emplace_back(indent, std::move(words));
     }
     String out;
@@ -1161,7 +1161,7 @@ inline auto Usage::_helpList(size_t width) const -> String {
 inline auto Usage::getHelp(size_t width) const -> String {
     auto paragraph = [width](const String &text) {
         String out;
-        for (const String &line : detail::wrapLines(text, width, width))
+        for (const String &line : detail::usage::wrapLines(text, width, width))
             out += line + "\n";
         return out;
     };
