@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -117,6 +118,16 @@ TEST(MergeableHeapTest, EmptyHeap) {
     EXPECT_THROW(h.pop(), std::out_of_range);
     h.push(2.0);  // usable after the failed pop
     EXPECT_EQ(h.top(), 2.0);
+    h.pop();
+    for (const char *member : {"top", "pop"}) {
+        try {
+            member[0] == 't' ? (void)h.top() : h.pop();
+            ADD_FAILURE() << member << " did not throw";
+        } catch (const std::out_of_range &e) {
+            EXPECT_EQ(e.what(),
+                      "velk::MergeableHeap::" + std::string(member) + ": the heap is empty");
+        }
+    }
 }
 
 TYPED_TEST(MergeableHeapOrderTest, PushKeepsAnEqualTopOnTop) {

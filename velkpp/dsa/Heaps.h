@@ -67,6 +67,10 @@ class MergeableHeap : private detail::HeapCompare<Compare> {
     /// A deep copy of the subtree at _node: same shape, weights and values.
     /// On failure nothing is left allocated.
     inline static Node *_dup(const Node *_node);
+    /// The leftist exchange at _node, whose right subtree is being melded: when _exchange,
+    /// the left child moves to the right and the left slot is returned for the melded
+    /// side, else the right slot.
+    inline static Node **_exchangeSlot(Node *_node, bool _exchange) noexcept;
     /// Melds two trees and returns the new root; _left keeps the top on ties.
     inline Node *_merge(Node *_left, Node *_right) noexcept;
     /// Melds in a new node holding Element(args...); on a throw nothing changes.
