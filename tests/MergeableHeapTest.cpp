@@ -119,9 +119,14 @@ TEST(MergeableHeapTest, EmptyHeap) {
     h.push(2.0);  // usable after the failed pop
     EXPECT_EQ(h.top(), 2.0);
     h.pop();
-    for (const char *member : {"top", "pop"}) {
+    for (const char *member : {"top", "pop", "extract"}) {
         try {
-            member[0] == 't' ? (void)h.top() : h.pop();
+            if (member[0] == 't')
+                (void)h.top();
+            else if (member[0] == 'p')
+                h.pop();
+            else
+                (void)h.extract();
             ADD_FAILURE() << member << " did not throw";
         } catch (const std::out_of_range &e) {
             EXPECT_EQ(e.what(),
@@ -370,8 +375,10 @@ TEST(MergeableHeapTest, MoveOnlyElements) {
     Owners c(std::move(a));
     swap(b, c);
     std::vector<int> out;
-    for (; !b.empty(); b.pop())
-        out.push_back(*b.top());
+    while (!b.empty()) {
+        const std::unique_ptr<int> top = b.extract();  // taken out whole
+        out.push_back(*top);
+    }
     EXPECT_EQ(out, (std::vector<int>{8, 6, 4, 2, 1}));
     EXPECT_EQ(a.size() + c.size(), 0u);  // NOLINT(bugprone-use-after-move)
 }
@@ -510,7 +517,11 @@ TYPED_TEST(MergeableHeapOrderTest, MatchesPlainVersionAndMultiset) {
                 }
                 ASSERT_EQ(ours[h].top().id, plain[h].root->value.id) << "step " << step;
                 ASSERT_EQ(ours[h].top().key, *model[h].rbegin());
-                ours[h].pop();
+                if (op % 2 == 0) {
+                    ours[h].pop();
+                } else {
+                    ASSERT_EQ(ours[h].extract().id, plain[h].root->value.id);
+                }
                 plain[h].pop();
                 model[h].erase(std::prev(model[h].end()));
             } else if (op < 97) {

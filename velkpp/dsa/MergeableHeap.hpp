@@ -229,6 +229,17 @@ inline void MergeableHeap<Element, Compare>::pop() {
 }
 
 template <typename Element, typename Compare>
+inline auto MergeableHeap<Element, Compare>::extract() -> Element {
+    if (root == nullptr)
+        detail::fail<std::out_of_range>("MergeableHeap::extract", "the heap is empty");
+    Node *const old = root;
+    Element value(std::move(old->value));  // may throw: the tree is untouched
+    root = _merge(old->l_child, old->r_child);
+    delete old;
+    return value;
+}
+
+template <typename Element, typename Compare>
 inline void MergeableHeap<Element, Compare>::clear() noexcept {
     _clear(root);
     root = nullptr;
