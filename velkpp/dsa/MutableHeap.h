@@ -20,9 +20,10 @@ namespace velk {
 /// push, pop, extract, update and erase cost O(log n) (amortised, for the array's growth),
 /// top, get, size and empty O(1); merge moves the other heap's elements into the array.
 ///
-/// Compare(a, b) is the only comparison made, and neither it nor moving an Element may
-/// throw: one that throws ends the program through std::terminate instead of leaving the
-/// array half-ordered. No order among equal elements is promised.
+/// Compare(a, b) is the only comparison made, and it must not throw: one that throws ends
+/// the program through std::terminate instead of leaving the array half-ordered. Element's
+/// moves must be noexcept (a static_assert says so). No order among equal elements is
+/// promised.
 ///
 /// A handle of an element that was popped, extracted, erased or cleared, or of another
 /// heap's element (but for a heap merged into this one), must not be passed to get,
