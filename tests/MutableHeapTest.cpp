@@ -366,13 +366,14 @@ TEST(MutableHeapTest, DebugBuildsCatchBadHandles) {
     h.push(1);
     const Handle gone = h.push(2);
     h.pop();
-    const Handle foreign = other.push(1);
-    const Handle cleared = h.push(3);
     EXPECT_DEATH((void)h.get(Handle()), "refers to no element");
     EXPECT_DEATH((void)h.get(gone), "refers to no element");
+    const Handle foreign = other.push(1);
     EXPECT_DEATH(h.update(foreign, 4), "refers to no element");
+    const Handle cleared = h.push(3);  // takes gone's cell: gone now names this element
     h.clear();
     EXPECT_DEATH(h.erase(cleared), "refers to no element");
+    EXPECT_DEATH(h.erase(gone), "refers to no element");
 }
 #endif
 

@@ -22,7 +22,7 @@ namespace velk {
 ///
 /// Compare(a, b) is the only comparison made, and it must not throw: one that throws ends
 /// the program through std::terminate instead of leaving the array half-ordered. Element's
-/// moves must be noexcept (a static_assert says so). No order among equal elements is
+/// moves (construction and assignment) must be noexcept (a static_assert says so). No order among equal elements is
 /// promised.
 ///
 /// A handle of an element that was popped, extracted, erased or cleared, or of another
@@ -67,9 +67,11 @@ public:
         explicit Handle(Cell *_cell) noexcept : cell(_cell) {}
 
     public:
+        /// A handle that refers to nothing.
         Handle() noexcept : cell(nullptr) {}
         /// Whether both refer to the same element (or both to nothing).
         friend bool operator==(Handle a, Handle b) noexcept { return a.cell == b.cell; }
+        /// Whether they refer to different elements.
         friend bool operator!=(Handle a, Handle b) noexcept { return a.cell != b.cell; }
     };
 
