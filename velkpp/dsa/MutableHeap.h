@@ -22,8 +22,8 @@ namespace velk {
 ///
 /// Compare(a, b) is the only comparison made, and it must not throw: one that throws ends
 /// the program through std::terminate instead of leaving the array half-ordered. Element's
-/// moves (construction and assignment) must be noexcept (a static_assert says so). No order among equal elements is
-/// promised.
+/// moves (construction and assignment) must be noexcept (a static_assert says so). No order
+/// among equal elements is promised.
 ///
 /// A handle of an element that was popped, extracted, erased or cleared, or of another
 /// heap's element (but for a heap merged into this one), must not be passed to get,
