@@ -218,7 +218,8 @@ void BM_DijkstraSparse(benchmark::State &state) {
     dijkstraOn<H>(state, sparse());
 }
 
-// The mixes: n random doubles pushed, then n steps on random handles, then all popped.
+// The mixes: n random doubles pushed, then n steps on random handles, then all popped:
+// the pushes and the steps' values are the first and second halves of 2n random doubles.
 // Update: a new random value, up or down. Erase: an element erased and a new one pushed
 // in its stead.
 using VelkMax = velk::MutableHeap<double>;
@@ -235,18 +236,6 @@ struct HandleOf<VelkMax> {
     using type = VelkMax::Handle;
 };
 
-const std::vector<double> &randomValues(size_t n) {
-    static std::unordered_map<size_t, std::vector<double>> cache;
-    std::vector<double> &v = cache[n];
-    if (v.empty()) {
-        std::mt19937_64 rng(n);
-        std::uniform_real_distribution<double> u(-1e6, 1e6);
-        for (size_t i = 0; i < 3 * n; ++i)  // the pushes, then the steps' values
-            v.push_back(u(rng));
-    }
-    return v;
-}
-
 const std::vector<size_t> &randomPicks(size_t n) {
     static std::unordered_map<size_t, std::vector<size_t>> cache;
     std::vector<size_t> &v = cache[n];
@@ -261,7 +250,7 @@ const std::vector<size_t> &randomPicks(size_t n) {
 template <typename H>
 void mix(benchmark::State &state, bool erase) {
     const size_t n = size_t(state.range(0));
-    const std::vector<double> &values = randomValues(n);
+    const std::vector<double> &values = randomDoubles(2 * n);
     const std::vector<size_t> &picks = randomPicks(n);
     std::vector<double> out(n);
     for (auto _ : state) {
@@ -316,14 +305,7 @@ void registerDijkstra(const char *name) {
 
 template <typename H>
 void registerMixes(const char *name) {
-    const std::pair<const char *, void (*)(benchmark::State &)> workloads[] = {
-        {"UpdateMix", BM_UpdateMix<H>},
-        {"EraseMix", BM_EraseMix<H>},
-    };
-    for (const auto &w : workloads)
-        benchmark::RegisterBenchmark((std::string("BM_") + w.first + "_" + name).c_str(), w.second)
-            ->RangeMultiplier(10)
-            ->Range(10000, 1000000);
+    registerSizes(name, {{"UpdateMix", BM_UpdateMix<H>}, {"EraseMix", BM_EraseMix<H>}});
 }
 
 }  // namespace
