@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -316,16 +317,34 @@ struct Fragile {
 };
 
 TEST(MutableHeapTest, FailedCopyChangesNothing) {
-    velk::MutableHeap<Fragile> h;
-    const auto four = h.emplace(4);
-    h.emplace(9);
-    const Fragile bad(-1);
-    EXPECT_THROW(h.push(bad), std::runtime_error);
-    EXPECT_THROW(h.update(four, bad), std::runtime_error);
-    EXPECT_EQ(h.size(), 2u);
-    EXPECT_EQ(h.get(four).key, 4);
-    EXPECT_EQ(h.extract().key, 9);
-    EXPECT_EQ(h.extract().key, 4);
+    // 2 elements, then 16: the failed push finds room, then has to grow the array first.
+    for (int count : {2, 16}) {
+        SCOPED_TRACE(count);
+        velk::MutableHeap<Fragile> h;
+        const auto four = h.emplace(4);
+        for (int i = 1; i < count; ++i)
+            h.emplace(100 + i);
+        const Fragile bad(-1);
+        EXPECT_THROW(h.push(bad), std::runtime_error);
+        EXPECT_THROW(h.update(four, bad), std::runtime_error);
+        ASSERT_EQ(h.size(), size_t(count));
+        EXPECT_EQ(h.get(four).key, 4);
+        for (int i = count - 1; i >= 1; --i)
+            EXPECT_EQ(h.extract().key, 100 + i);
+        EXPECT_EQ(h.extract().key, 4);
+    }
+}
+
+TEST(MutableHeapTest, ReserveBeyondMemoryIsRefused) {
+    Heap h;
+    h.push(7);
+    try {
+        h.reserve(std::numeric_limits<size_t>::max() / 2);
+        ADD_FAILURE() << "reserve did not throw";
+    } catch (const std::length_error &e) {
+        EXPECT_STREQ(e.what(), "velk::MutableHeap::reserve: more elements than memory holds");
+    }
+    EXPECT_EQ(h.top(), 7);
 }
 
 // Throws when it meets a tie: the heap ends the program rather than corrupt itself.

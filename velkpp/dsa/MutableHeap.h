@@ -3,6 +3,7 @@
 #ifndef VELKPP_DSA_MUTABLEHEAP_H
 #define VELKPP_DSA_MUTABLEHEAP_H
 
+#include "../detail/HeapArray.h"
 #include "../detail/HeapCompare.h"
 
 #include <cstddef>
@@ -53,7 +54,12 @@ class MutableHeap : private detail::HeapCompare<Compare> {
         std::vector<Cell> cells;
     };
 
-    std::vector<Entry> entries;  // entries[0] on top; children of i at 4i+1 .. 4i+4
+    static_assert(std::is_nothrow_move_constructible<Element>::value &&
+                      std::is_nothrow_move_assignable<Element>::value,
+                  "MutableHeap: Element's moves must not throw (the heap moves its elements "
+                  "about the array as it reorders them)");
+
+    detail::HeapArray<Entry> entries;  // entries[0] on top; children of i at 4i+1 .. 4i+4
     Block *blocks;
     Cell *free_cells;   // a list through Cell::place; null when empty
     size_t cell_count;  // cells in all blocks

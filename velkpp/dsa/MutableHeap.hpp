@@ -152,7 +152,7 @@ template <typename Element, typename Compare>
 inline void MutableHeap<Element, Compare>::_removeAt(size_t _place) noexcept {
     // The last entry fills the hole, from where it moves up or down.
     Entry last(std::move(entries.back()));
-    entries.pop_back();
+    entries.popBack();
     if (_place < entries.size())
         _settle(_place, std::move(last));
 }
@@ -160,15 +160,11 @@ inline void MutableHeap<Element, Compare>::_removeAt(size_t _place) noexcept {
 template <typename Element, typename Compare>
 template <typename... Args>
 inline auto MutableHeap<Element, Compare>::_insert(Args &&...args) -> Handle {
-    static_assert(std::is_nothrow_move_constructible<Element>::value &&
-                      std::is_nothrow_move_assignable<Element>::value,
-                  "MutableHeap: Element's moves must not throw (the heap moves its elements "
-                  "about the array as it reorders them)");
     if (free_cells == nullptr)
         _grow((std::max)(size_t(16), cell_count));  // may throw: only cells added
     Cell *const cell = free_cells;
     const size_t place = entries.size();
-    entries.emplace_back(cell, std::forward<Args>(args)...);  // may throw: nothing changed
+    entries.emplaceBack(cell, std::forward<Args>(args)...);  // may throw: nothing changed
     _takeCell();
     _rise(place);
     return Handle(cell);
@@ -217,7 +213,7 @@ inline MutableHeap<Element, Compare>::MutableHeap(const MutableHeap &other)
         reserve(other.size());
         for (const Entry &entry : other.entries) {
             Cell *const cell = free_cells;
-            entries.emplace_back(cell, entry.value);
+            entries.emplaceBack(cell, entry.value);
             _takeCell()->place = entries.size() - 1;
         }
     } catch (...) {
@@ -367,7 +363,7 @@ inline void MutableHeap<Element, Compare>::merge(MutableHeap *_heap2) {
     if (count + added > entries.capacity())  // geometric growth: repeated melds stay linear
         entries.reserve((std::max)(count + added, 2 * entries.capacity()));  // may throw
     for (Entry &entry : _heap2->entries)
-        entries.push_back(std::move(entry));
+        entries.emplaceBack(std::move(entry));  // within the room reserved: cannot fail
     _heap2->entries.clear();
     // The other heap's cells, live and free, come along in their blocks.
     Block *lastBlock = _heap2->blocks;
