@@ -248,6 +248,46 @@ TEST(MutableHeapTest, MinHeapWithComparison) {
     EXPECT_EQ(soonest.empty(), 1u);
 }
 
+// Its direction is state: a copy or a move construction takes a copy along, a move
+// assignment and a swap exchange the two; handles follow their elements throughout.
+struct Direction {
+    bool min = false;
+    bool operator()(int a, int b) const { return min ? b < a : a < b; }
+};
+
+TEST(MutableHeapTest, StatefulComparisonTravelsWithTheHeap) {
+    using Directed = velk::MutableHeap<int, Direction>;
+    Directed lo{Direction{true}}, hi{Direction{false}};
+    const auto five = lo.push(5);
+    lo.push(2);
+    hi.push(5);
+    hi.push(2);
+    EXPECT_EQ(lo.top(), 2);
+    EXPECT_EQ(hi.top(), 5);
+    Directed copy(lo);
+    copy.push(1);
+    EXPECT_EQ(copy.top(), 1);
+    Directed moved(std::move(lo));
+    EXPECT_EQ(moved.get(five), 5);  // the handle followed its element
+    lo.push(7);                     // NOLINT(bugprone-use-after-move): empty, still a min-heap
+    lo.push(9);
+    EXPECT_EQ(lo.top(), 7);
+    moved.swap(hi);  // moved orders as a max-heap now, hi as a min-heap
+    EXPECT_EQ(hi.get(five), 5);
+    hi.update(five, 0);
+    EXPECT_EQ(hi.top(), 0);
+    EXPECT_EQ(moved.top(), 5);
+    moved = std::move(hi);  // exchanged: hi empty, ordering as a max-heap
+    EXPECT_EQ(moved.topHandle(), five);
+    hi.push(1);  // NOLINT(bugprone-use-after-move)
+    hi.push(3);
+    EXPECT_EQ(hi.top(), 3);
+    Directed &alias = moved;
+    moved = std::move(alias);  // self-move keeps everything
+    EXPECT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved.get(five), 0);
+}
+
 TEST(MutableHeapTest, CopyIsIndependent) {
     Heap a;
     const Handle h1 = a.push(3);
