@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Heap with handles against Boost's mutable pairing, Fibonacci and 4-ary heaps and
 // std::priority_queue with lazy deletion: Dijkstra from one source with decrease-key on a
-// 1000 x 1000 grid and on a random graph of 1e6 nodes and average degree 8 (random
+// square grid and on a random graph of average degree 8, 1e4 and 1e6 nodes (random
 // weights 1 .. 1000; every heap must give the same distances), and mixes of updates and
 // erases on 1e4 .. 1e6 random doubles (the same pop order checked).
 #include <velkpp/dsa/MutableHeap.hpp>
@@ -14,6 +14,7 @@
 #include <boost/heap/pairing_heap.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,10 +60,12 @@ Graph fromEdges(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>> &ed
     return g;
 }
 
-// side x side nodes, each joined to its right and lower neighbours.
-const Graph &grid() {
-    static const Graph g = [] {
-        const uint32_t side = 1000;
+// n nodes (a square number) in a square, each joined to its right and lower neighbours.
+const Graph &grid(uint32_t n) {
+    static std::unordered_map<uint32_t, Graph> cache;
+    Graph &g = cache[n];
+    if (g.first.empty()) {
+        const uint32_t side = uint32_t(std::lround(std::sqrt(double(n))));
         std::vector<std::pair<uint32_t, uint32_t>> edges;
         for (uint32_t y = 0; y < side; ++y)
             for (uint32_t x = 0; x < side; ++x) {
@@ -72,22 +75,23 @@ const Graph &grid() {
                     edges.emplace_back(y * side + x, (y + 1) * side + x);
             }
         std::mt19937_64 rng(1);
-        return fromEdges(side * side, edges, rng);
-    }();
+        g = fromEdges(side * side, edges, rng);
+    }
     return g;
 }
 
-// 1e6 nodes and 4e6 edges between random ends: average degree 8.
-const Graph &sparse() {
-    static const Graph g = [] {
-        const uint32_t n = 1000000;
+// n nodes and 4n edges between random ends: average degree 8.
+const Graph &sparse(uint32_t n) {
+    static std::unordered_map<uint32_t, Graph> cache;
+    Graph &g = cache[n];
+    if (g.first.empty()) {
         std::mt19937_64 rng(2);
         std::uniform_int_distribution<uint32_t> node(0, n - 1);
         std::vector<std::pair<uint32_t, uint32_t>> edges(4 * size_t(n));
         for (auto &e : edges)
             e = {node(rng), node(rng)};
-        return fromEdges(n, edges, rng);
-    }();
+        g = fromEdges(n, edges, rng);
+    }
     return g;
 }
 
@@ -210,12 +214,12 @@ void dijkstraOn(benchmark::State &state, const Graph &g) {
 
 template <typename H>
 void BM_DijkstraGrid(benchmark::State &state) {
-    dijkstraOn<H>(state, grid());
+    dijkstraOn<H>(state, grid(uint32_t(state.range(0))));
 }
 
 template <typename H>
 void BM_DijkstraSparse(benchmark::State &state) {
-    dijkstraOn<H>(state, sparse());
+    dijkstraOn<H>(state, sparse(uint32_t(state.range(0))));
 }
 
 // The mixes: n random doubles pushed, then n steps on random handles, then all popped:
@@ -293,13 +297,18 @@ void BM_EraseMix(benchmark::State &state) {
     mix<H>(state, true);
 }
 
+// Both graphs at 1e4 nodes (in cache; also the quick run that checks the answers) and 1e6.
 template <typename H>
 void registerDijkstra(const char *name) {
-    benchmark::RegisterBenchmark((std::string("BM_DijkstraGrid_") + name + "/1000000").c_str(),
+    benchmark::RegisterBenchmark((std::string("BM_DijkstraGrid_") + name).c_str(),
                                  BM_DijkstraGrid<H>)
+        ->Arg(10000)
+        ->Arg(1000000)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("BM_DijkstraSparse_") + name + "/1000000").c_str(),
+    benchmark::RegisterBenchmark((std::string("BM_DijkstraSparse_") + name).c_str(),
                                  BM_DijkstraSparse<H>)
+        ->Arg(10000)
+        ->Arg(1000000)
         ->Unit(benchmark::kMillisecond);
 }
 
