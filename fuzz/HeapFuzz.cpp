@@ -256,19 +256,26 @@ public:
     }
 
 private:
+    // push or emplace, after a reserve when the step's bit 0x40 says so.
     void push(uint8_t op, size_t a) {
         const int v = value();
+        if (op & 0x40)
+            heaps[a].reserve(heaps[a].size() + 8);
         const Handle h = (op & 0x10) ? heaps[a].emplace(v) : heaps[a].push(v);
         FUZZ_CHECK(find(a, h) == models[a].size(), "a new handle equals a live one");
         models[a].emplace_back(h, v);
     }
 
-    void update(size_t a) {
+    // The copying or the moving form, up or down.
+    void update(uint8_t op, size_t a) {
         if (models[a].empty())
             return;
         const size_t i = in.below(models[a].size());
         const int v = value();
-        heaps[a].update(models[a][i].first, v);
+        if (op & 0x10)
+            heaps[a].update(models[a][i].first, v);
+        else
+            heaps[a].update(models[a][i].first, int(v));
         models[a][i].second = v;
     }
 
@@ -337,7 +344,7 @@ public:
             return push(op, a);
         case 3:
         case 4:
-            return update(a);
+            return update(op, a);
         case 5:
             return erase(a);
         case 6:
