@@ -113,6 +113,11 @@ private:
     inline void _replace(Handle _handle, Element &&_value) noexcept;
     /// Restores the order of the whole array, bottom-up.
     inline void _heapify() noexcept;
+    /// Takes over every block of _other's cells, live and free.
+    inline void _takeCells(MutableHeap &_other) noexcept;
+    /// Restores the order after entries were appended from _first on: each rises, or the
+    /// whole array is rebuilt when that costs less.
+    inline void _restoreFrom(size_t _first) noexcept;
 
 public:
     /// An empty heap with a default-constructed comparison.
@@ -180,8 +185,9 @@ public:
     /// Moves every element of *_heap2 into this heap and leaves *_heap2 empty; the handles
     /// of *_heap2's elements now refer to them here. merge(nullptr) and merge(this) do
     /// nothing. For m elements taken into n: O(m log(n + m)), and never above O(n + m), when
-    /// the array is rebuilt instead, plus a walk over *_heap2's free cells. Every element is
-    /// moved into this heap's array; none is copied, and no handle changes.
+    /// the array is rebuilt instead, plus a walk over *_heap2's free cells; into an empty
+    /// heap the arrays are exchanged, and the walk is all. No element is copied, and no
+    /// handle changes.
     /// Requires: both heaps order alike; this heap's comparison is the one used.
     /// Throws: std::bad_alloc, with both heaps unchanged.
     inline void merge(MutableHeap *_heap2);

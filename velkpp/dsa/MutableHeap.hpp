@@ -194,6 +194,45 @@ inline void MutableHeap<Element, Compare>::_heapify() noexcept {
 }
 
 template <typename Element, typename Compare>
+inline void MutableHeap<Element, Compare>::_takeCells(MutableHeap &_other) noexcept {
+    // The other heap's cells, live and free, come along in their blocks.
+    Block *lastBlock = _other.blocks;
+    while (lastBlock->next != nullptr)
+        lastBlock = lastBlock->next;
+    lastBlock->next = blocks;
+    blocks = _other.blocks;
+    if (_other.free_cells != nullptr) {
+        Cell *lastFree = _other.free_cells;
+        while (_nextFree(lastFree) != nullptr)
+            lastFree = _nextFree(lastFree);
+        lastFree->place = static_cast<size_t>(reinterpret_cast<uintptr_t>(free_cells));
+        free_cells = _other.free_cells;
+    }
+    cell_count += _other.cell_count;
+    _other.blocks = nullptr;
+    _other.free_cells = nullptr;
+    _other.cell_count = 0;
+}
+
+template <typename Element, typename Compare>
+inline void MutableHeap<Element, Compare>::_restoreFrom(size_t _first) noexcept {
+    // Each new entry rises from the bottom at O(log n) or less, unless that would cost
+    // more than rebuilding the whole array.
+    const size_t count = entries.size(), added = count - _first;
+    size_t levels = 1;
+    for (size_t reach = 1; reach < count; reach = 4 * reach + 1)
+        ++levels;
+    if (added * levels > count) {
+        for (size_t place = _first; place < count; ++place)
+            entries[place].cell->place = place;
+        _heapify();
+    } else {
+        for (size_t place = _first; place < count; ++place)
+            _rise(place);
+    }
+}
+
+template <typename Element, typename Compare>
 inline MutableHeap<Element, Compare>::MutableHeap()
     : blocks(nullptr), free_cells(nullptr), cell_count(0) {}
 
@@ -360,41 +399,18 @@ inline void MutableHeap<Element, Compare>::merge(MutableHeap *_heap2) {
     if (_heap2 == nullptr || _heap2 == this || _heap2->entries.empty())
         return;
     const size_t count = entries.size(), added = _heap2->entries.size();
-    if (count + added > entries.capacity())  // geometric growth: repeated melds stay linear
-        entries.reserve((std::max)(count + added, 2 * entries.capacity()));  // may throw
-    for (Entry &entry : _heap2->entries)
-        entries.emplaceBack(std::move(entry));  // within the room reserved: cannot fail
-    _heap2->entries.clear();
-    // The other heap's cells, live and free, come along in their blocks.
-    Block *lastBlock = _heap2->blocks;
-    while (lastBlock->next != nullptr)
-        lastBlock = lastBlock->next;
-    lastBlock->next = blocks;
-    blocks = _heap2->blocks;
-    if (_heap2->free_cells != nullptr) {
-        Cell *lastFree = _heap2->free_cells;
-        while (_nextFree(lastFree) != nullptr)
-            lastFree = _nextFree(lastFree);
-        lastFree->place = static_cast<size_t>(reinterpret_cast<uintptr_t>(free_cells));
-        free_cells = _heap2->free_cells;
-    }
-    cell_count += _heap2->cell_count;
-    _heap2->blocks = nullptr;
-    _heap2->free_cells = nullptr;
-    _heap2->cell_count = 0;
-    // Each new entry rises from the bottom at O(log n) or less, unless that would cost
-    // more than rebuilding the whole array.
-    size_t levels = 1;
-    for (size_t reach = 1; reach < count + added; reach = 4 * reach + 1)
-        ++levels;
-    if (added * levels > count + added) {
-        for (size_t place = count; place < count + added; ++place)
-            entries[place].cell->place = place;
-        _heapify();
+    if (count == 0) {
+        entries.swap(_heap2->entries);  // in heap order already, every place as it was
     } else {
-        for (size_t place = count; place < count + added; ++place)
-            _rise(place);
+        if (count + added > entries.capacity())  // geometric growth: repeated melds stay linear
+            entries.reserve((std::max)(count + added, 2 * entries.capacity()));  // may throw
+        for (Entry &entry : _heap2->entries)
+            entries.emplaceBack(std::move(entry));  // within the room reserved: cannot fail
+        _heap2->entries.clear();
     }
+    _takeCells(*_heap2);
+    if (count > 0)
+        _restoreFrom(count);
 }
 
 template <typename Element, typename Compare>
