@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/MergeableHeap.hpp>
 
+#include "HeapTieFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,23 +318,10 @@ TEST(MergeableHeapTest, FailedPushChangesNothing) {
     EXPECT_EQ(keys, (std::vector<int>{9, 4, 1}));
 }
 
-// Throws when it meets a tie.
-struct Touchy {
-    int key;
-    bool operator<(const Touchy &o) const {
-        if (key == o.key)
-            throw std::logic_error("tie");
-        return key < o.key;
-    }
-};
-
 // Ties on a push, a meld and the meld inside a pop: each is run in a child process
 // that reports how it ended.
 void tieOn(const char *what) {
-    std::set_terminate([] {
-        std::fputs("terminated\n", stderr);
-        std::abort();
-    });
+    reportTerminate();
     velk::MergeableHeap<Touchy> t, u;
     t.push({1});
     if (what[0] == 'p') {

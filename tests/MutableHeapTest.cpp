@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/MutableHeap.hpp>
 
+#include "HeapTieFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -387,21 +389,9 @@ TEST(MutableHeapTest, ReserveBeyondMemoryIsRefused) {
     EXPECT_EQ(h.top(), 7);
 }
 
-// Throws when it meets a tie: the heap ends the program rather than corrupt itself.
-struct Touchy {
-    int key;
-    bool operator<(const Touchy &o) const {
-        if (key == o.key)
-            throw std::logic_error("tie");
-        return key < o.key;
-    }
-};
-
+// A tie on a push and on an update: the heap ends the program rather than corrupt itself.
 void tieOn(const char *what) {
-    std::set_terminate([] {
-        std::fputs("terminated\n", stderr);
-        std::abort();
-    });
+    reportTerminate();
     velk::MutableHeap<Touchy> t;
     const auto one = t.push({1});
     t.push({5});
