@@ -74,6 +74,22 @@ TEST(ExamplesTest, MergeableHeap) {
     EXPECT_EQ(soonest.top(), 1.25);
 }
 
+TEST(ExamplesTest, MutableHeap) {
+    //! [MutableHeap]
+    velk::MutableHeap<double, std::greater<double>> queue;  // a min-heap
+    auto far = queue.push(9.0);
+    auto near = queue.push(4.0);
+    queue.push(6.0);
+    queue.update(far, 1.0);          // lowered where it stands: now on top
+    queue.erase(near);               // removed wherever it is
+    double first = queue.extract();  // 1.0, moved out
+    double next = queue.top();       // 6.0
+    //! [MutableHeap]
+    EXPECT_EQ(first, 1.0);
+    EXPECT_EQ(next, 6.0);
+    EXPECT_EQ(queue.size(), 1u);
+}
+
 TEST(ExamplesTest, KD_Tree) {
     //! [KD_Tree]
     velk::KD_Tree<std::vector<double>, double, double> kd(2);  // points with 2 coordinates
