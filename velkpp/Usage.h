@@ -10,6 +10,11 @@
 
 namespace velk {
 
+namespace detail {
+struct CommandLineView;
+struct OptionView;
+}  // namespace detail
+
 /// A program's command line: single-character options (flags, or options taking a
 /// value with a type name, a default and a list of accepted values), required or
 /// optional, plus free paragraphs; rendered as a usage text and used to parse argv.
@@ -35,6 +40,7 @@ class Usage {
         /// the description is empty.
         inline String getUsage() const;
         inline String getValue() const;
+        inline const String &getDescription() const;
         /// Compares the value text only.
         inline bool operator==(const Value &other) const;
     };
@@ -84,6 +90,10 @@ class Usage {
         /// The long name, without the dashes; "" when there is none.
         inline const String &getLongName() const;
         inline void setLongName(const String &_long_name);
+        /// The description with "<type>" and "<values>" filled in, as the block writes it.
+        inline String getText() const;
+        /// What the completion scripts and the manual page need of the option opt.
+        inline detail::OptionView getView(unsigned char opt) const;
         /// The summary form ("-x", "[-x TYPE]", ...) or, with detail, the option's block,
         /// whose first line names the long name too ("    -x, --name TYPE ...").
         inline String getUsage(unsigned char opt, bool detail) const;
@@ -126,6 +136,8 @@ class Usage {
                              const String &spelled, String *message);
     // After the scan: every required option without a default was given.
     inline bool _checkRequired(const String &prog, String *message) const;
+    // This description as the completion scripts and the manual page read it.
+    inline detail::CommandLineView _view() const;
 
 public:
     /// A description with an empty name.
@@ -199,6 +211,27 @@ public:
     /// and before the empty line, cut as it is there: the second line of the usage text,
     /// without its indent and newline, when the name and the types hold no newline.
     inline String getSummary() const;
+
+    /// A script for shell ("bash", "zsh" or "fish") that completes this program's command
+    /// line as setArguments reads it: the options' short and long names (a long one by a
+    /// unique prefix too), the accepted values after an option that takes them ("--mode ",
+    /// "--mode=", "-m"), and file names where a value is named FILE (directories where it
+    /// is named DIR or DIRECTORY; OUT_FILE and SOURCE_DIR count too). Characters that
+    /// cannot be typed as a word (a blank, a control character, a byte above 127) are
+    /// left out. The bash script needs no other package; the zsh one is a completion
+    /// function for zsh's completion system (compinit); the fish one a file of completions.
+    /// Throws: std::invalid_argument for another shell or an empty name.
+    inline String getCompletion(const String &shell) const;
+    /// The manual page in roff with the man macros: .TH with the name in capitals, the
+    /// section and the date as given (YYYY-MM-DD is what the linters accept), then NAME
+    /// (with the first line of the first beginning paragraph), SYNOPSIS, DESCRIPTION (the
+    /// beginning paragraphs), OPTIONS and the closing paragraphs. Text that roff would
+    /// read as a request (a line starting with '.' or '\''), backslashes and the hyphens
+    /// of option names are escaped; every other byte passes through, and blanks that end a
+    /// line are dropped, as roff would drop them.
+    /// Throws: std::invalid_argument for an empty name or section, or a name, section
+    /// or date holding a control character.
+    inline String getManPage(const String &section, const String &date) const;
 
     /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
     /// earlier call. Options may come anywhere before "--" (which ends them); "-abc"

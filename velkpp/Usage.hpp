@@ -5,6 +5,10 @@
 
 #include "Usage.h"
 
+#include "detail/UsageCompletion.hpp"
+#include "detail/UsageManPage.hpp"
+#include "detail/UsageView.hpp"
+#include "detail/error.hpp"
 #include "utility.hpp"
 
 #include <algorithm>
@@ -31,6 +35,8 @@ inline auto Usage::Value::getUsage() const -> String {
 }
 
 inline auto Usage::Value::getValue() const -> String { return value; }
+
+inline auto Usage::Value::getDescription() const -> const String & { return description; }
 
 inline bool Usage::Value::operator==(const Value &other) const { return value == other.value; }
 
@@ -105,6 +111,30 @@ inline auto Usage::Option::getLongName() const -> const String & { return long_n
 
 inline void Usage::Option::setLongName(const String &_long_name) { long_name = _long_name; }
 
+inline auto Usage::Option::getText() const -> String {
+    String list = getValueList();
+    if (list.empty())
+        list = "... (anything)";
+    return stringReplace(stringReplace(description, "<type>", value_type), "<values>", list);
+}
+
+inline auto Usage::Option::getView(unsigned char opt) const -> detail::OptionView {
+    detail::OptionView view;
+    view.short_name = opt;
+    if (!long_name.empty())
+        view.long_names.push_back(long_name);
+    view.taking = has_value ? detail::ValueTaking::required : detail::ValueTaking::none;
+    view.required = must_setup;
+    if (has_value) {
+        view.value_name = value_type;
+        view.value_default = value_default;
+    }
+    view.description = getText();
+    for (const Value &v : values_accept)
+        view.accepted.emplace_back(v.getValue(), v.getDescription());
+    return view;
+}
+
 inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> String {
     if (!detail) {
         String s =
@@ -129,14 +159,7 @@ inline auto Usage::Option::getUsage(unsigned char opt, bool detail) const -> Str
     String out = long_name.empty()
                      ? stringPrintf("    -%c %s\n", opt, head.c_str())
                      : stringPrintf("    -%c, --%s %s\n", opt, long_name.c_str(), head.c_str());
-
-    String text = stringReplace(description, "<type>", value_type);
-    String list = getValueList();
-    if (list.empty())
-        list = "... (anything)";
-    text = stringReplace(text, "<values>", list);
-
-    out += "        " + text + "\n";
+    out += "        " + getText() + "\n";
     for (const Value &v : values_accept)
         out += v.getUsage();
     out += "\n";
@@ -304,6 +327,16 @@ inline bool Usage::_checkRequired(const String &prog, String *message) const {
     return true;
 }
 
+inline auto Usage::_view() const -> detail::CommandLineView {
+    detail::CommandLineView view;
+    view.name = name;
+    view.begin = usage_begin;
+    view.end = usage_end;
+    for (OptionsIterator it = options.begin(); it != options.end(); ++it)
+        view.options.push_back(it->second.getView(it->first));
+    return view;
+}
+
 inline Usage::Usage() {}
 
 inline Usage::Usage(const String &_name) : name(_name) {}
@@ -421,6 +454,25 @@ inline auto Usage::getSummary() const -> String {
     for (OptionsIterator it = options.begin(); it != options.end(); ++it)
         out += " " + it->second.getUsage(it->first, false);
     return out;
+}
+
+inline auto Usage::getCompletion(const String &shell) const -> String {
+    if (name.empty())
+        detail::fail<std::invalid_argument>("Usage::getCompletion",
+                                            "a program without a name cannot be completed");
+    if (shell == "bash")
+        return detail::bashCompletion(_view());
+    if (shell == "zsh")
+        return detail::zshCompletion(_view());
+    if (shell == "fish")
+        return detail::fishCompletion(_view());
+    detail::fail<std::invalid_argument>("Usage::getCompletion", "no completion for the shell '" +
+                                                                    _printable(shell) +
+                                                                    "' (bash, zsh or fish)");
+}
+
+inline auto Usage::getManPage(const String &section, const String &date) const -> String {
+    return detail::manPage(_view(), section, date);
 }
 
 inline bool Usage::setArguments(int argc, char **argv, String *error) {
