@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The completion scripts run in the real shells (bash by its registered function, fish by
 // complete -C, zsh through zpty), and the manual page goes through mandoc and groff.
+#include "UsageVcs.h"
+
 #include <velkpp/Usage.hpp>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,27 @@ TEST(UsageCompletionTest, PrefixesOfLongNamesTakeTheirValues) {
     expectCompletions(makeConv(), "conv", "fish", cases);
 }
 
+// The tool's options before the command word, the command's after it.
+const std::vector<Case> vcsCases = {
+    {"vcs ", "", {"commit", "log", "remote"}},
+    {"vcs c", "", {"commit"}},
+    {"vcs -", "", {"-C", "--chdir", "-v", "--verbose"}},
+    {"vcs -C ", "", {"sub"}},
+    {"vcs -C sub ", "", {"commit", "log", "remote"}},
+    {"vcs -- ", "", {"commit", "log", "remote"}},
+    {"vcs -v commit -", "", {"-a", "--all", "-m", "--message"}},
+    {"vcs log --format=", "--format=", {"oneline", "full"}},
+    {"vcs log -f ", "", {"oneline", "full"}},
+    {"vcs remote ", "", {"add", "remove"}},
+    {"vcs remote add -", "", {"-f", "--fetch"}},
+    {"vcs nosuch -", "", {}},
+};
+
+TEST(UsageCompletionTest, CompletesCommandsAndTheirOptions) {
+    for (const char *shell : {"bash", "fish", "zsh"})
+        expectCompletions(makeVcs(), "vcs", shell, vcsCases);
+}
+
 // Names and values that every shell reads as syntax reach the candidates as they are.
 velk::Usage makeAwkward() {
     velk::Usage usage("my-tool.v2");
@@ -367,6 +390,16 @@ TEST(UsageCompletionTest, ManPageOfConv) {
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     for (const char *section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS"})
         EXPECT_NE(text.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+}
+
+TEST(UsageCompletionTest, ManPageOfCommands) {
+    const std::string page = makeVcs().getManPage("1", "2026-12-31");
+    expectLintClean(page);
+    const std::string text = rendered(page);
+    for (const char *want :
+         {"\nCOMMANDS\n", "vcs [-C DIR] [-v] [COMMAND [ARG]...]", "vcs commit [-a] -m MSG",
+          "Record changes.", "vcs remote add [-f]", "-f, --format FORMAT"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
 // Lines that roff would read as requests, backslashes, blank lines and blanks at the

@@ -104,6 +104,9 @@ class Usage {
     Strings usage_begin;
     Strings usage_end;
     Strings proc_arguments;
+    std::vector<Usage> commands;  // in registration order; each named by its word
+    size_t command_chosen;        // the last parse's command in commands; npos: none
+    bool command_required;
 
     // text with every byte outside printable ASCII written as \xNN.
     inline static String _printable(const String &text);
@@ -138,6 +141,10 @@ class Usage {
     inline bool _checkRequired(const String &prog, String *message) const;
     // This description as the completion scripts and the manual page read it.
     inline detail::CommandLineView _view() const;
+    // The command whose word is word; null when there is none.
+    inline const Usage *_findCommand(const String &word) const;
+    // Forgets what the last parse recorded, in the commands too.
+    inline void _forgetParse();
 
 public:
     /// A description with an empty name.
@@ -145,16 +152,32 @@ public:
     /// A description of the program _name, which the heading and the messages give.
     inline explicit Usage(const String &_name);
 
-    /// Adds every option of other and appends its beginning and closing paragraphs.
-    /// False, and nothing changed, when one of other's characters or long names is
-    /// already taken here. Copies definitions only: the added options count as not
-    /// given, and the operands stay as they are.
+    /// Adds every option and command of other and appends its beginning and closing
+    /// paragraphs. False, and nothing changed, when one of other's characters, long names
+    /// or command words is already taken here. Copies definitions only: the added options
+    /// and commands count as not given, and the operands stay as they are.
     [[nodiscard]] inline bool import(const Usage &other);
     /// Replaces the definition of each option, its long name included, by other's
-    /// option of the same character; what the last parse recorded for it stays. False,
-    /// and nothing changed, when other has a character that is not here, or when two
-    /// options would have one long name.
+    /// option of the same character, and updates each command by other's command of the
+    /// same word, in the same way; what the last parse recorded stays. False, and nothing
+    /// changed, when other has a character or a command that is not here (at any depth),
+    /// or when two options would have one long name.
     [[nodiscard]] inline bool update(const Usage &other);
+
+    /// Adds command, whose name is its word ("commit"): the first operand of a parse
+    /// then names a command, and the arguments after it are the command's own, parsed by
+    /// its description ("vcs -v commit -m msg": -v is the tool's, -m the command's).
+    /// Commands nest. Copies the definition only, as import does. False, and nothing
+    /// changed, when the name is empty, starts with '-', or is another command's.
+    [[nodiscard]] inline bool addCommand(const Usage &command);
+    /// Whether a parse without a command word fails ("vcs: missing command"); off at first.
+    inline void setCommandRequired(bool required);
+    /// The word of the command the last parse chose; "" when it chose none.
+    inline String getCommand() const;
+    /// The description of the command the last parse chose, with what that parse
+    /// recorded for it (its options, operands and own command).
+    /// Throws: std::logic_error when the last parse chose no command.
+    inline const Usage &getCommandUsage() const;
 
     /// Adds an optional option without a value. False, and nothing changed, when opt
     /// already has an option or is 0 or '-'.

@@ -334,17 +334,40 @@ inline auto Usage::_view() const -> detail::CommandLineView {
     view.end = usage_end;
     for (OptionsIterator it = options.begin(); it != options.end(); ++it)
         view.options.push_back(it->second.getView(it->first));
+    for (const Usage &command : commands)
+        view.commands.push_back(command._view());
+    view.command_required = command_required;
     return view;
 }
 
-inline Usage::Usage() {}
+inline auto Usage::_findCommand(const String &word) const -> const Usage * {
+    for (const Usage &command : commands)
+        if (command.name == word)
+            return &command;
+    return nullptr;
+}
 
-inline Usage::Usage(const String &_name) : name(_name) {}
+inline void Usage::_forgetParse() {
+    for (auto &entry : options)
+        entry.second.forgetParse();
+    proc_arguments.clear();
+    command_chosen = String::npos;
+    for (Usage &command : commands)
+        command._forgetParse();
+}
+
+inline Usage::Usage() : command_chosen(String::npos), command_required(false) {}
+
+inline Usage::Usage(const String &_name)
+    : name(_name), command_chosen(String::npos), command_required(false) {}
 
 inline bool Usage::import(const Usage &other) {
     for (OptionsIterator it = other.options.begin(); it != other.options.end(); ++it)
         if (options.count(it->first) ||
             (!it->second.getLongName().empty() && _hasLongName(options, it->second.getLongName())))
+            return false;
+    for (const Usage &command : other.commands)
+        if (_findCommand(command.name) != nullptr)
             return false;
     // Build the whole result aside (other may be *this), then swap it in.
     Options merged = options;
@@ -353,11 +376,17 @@ inline bool Usage::import(const Usage &other) {
         definition.forgetParse();
         merged.emplace(it->first, std::move(definition));
     }
+    std::vector<Usage> merged_commands = commands;
+    for (const Usage &command : other.commands) {
+        merged_commands.push_back(command);
+        merged_commands.back()._forgetParse();
+    }
     Strings begin = usage_begin;
     begin.insert(begin.end(), other.usage_begin.begin(), other.usage_begin.end());
     Strings end = usage_end;
     end.insert(end.end(), other.usage_end.begin(), other.usage_end.end());
     options.swap(merged);
+    commands.swap(merged_commands);
     usage_begin.swap(begin);
     usage_end.swap(end);
     return true;
@@ -375,8 +404,37 @@ inline bool Usage::update(const Usage &other) {
         if (!it->second.getLongName().empty() &&
             !long_names.insert(it->second.getLongName()).second)
             return false;
+    std::vector<Usage> updated_commands = commands;
+    for (const Usage &command : other.commands) {
+        const Usage *here = _findCommand(command.name);
+        if (here == nullptr ||
+            !updated_commands[static_cast<size_t>(here - commands.data())].update(command))
+            return false;
+    }
     options.swap(updated);
+    commands.swap(updated_commands);
     return true;
+}
+
+inline bool Usage::addCommand(const Usage &command) {
+    if (command.name.empty() || command.name[0] == '-' || _findCommand(command.name) != nullptr)
+        return false;
+    Usage definition = command;  // a copy first: command may be *this
+    definition._forgetParse();
+    commands.push_back(std::move(definition));
+    return true;
+}
+
+inline void Usage::setCommandRequired(bool required) { command_required = required; }
+
+inline auto Usage::getCommand() const -> String {
+    return command_chosen == String::npos ? String() : commands[command_chosen].name;
+}
+
+inline auto Usage::getCommandUsage() const -> const Usage & {
+    if (command_chosen == String::npos)
+        detail::fail<std::logic_error>("Usage::getCommandUsage", "the last parse chose no command");
+    return commands[command_chosen];
 }
 
 inline bool Usage::addOption(unsigned char opt, const String &description) {
@@ -443,6 +501,14 @@ inline auto Usage::getUsage() const -> String {
         out += "    " + paragraph + "\n\n";
     for (OptionsIterator it = options.begin(); it != options.end(); ++it)
         out += it->second.getUsage(it->first, true);
+    if (!commands.empty()) {
+        out += "COMMANDS\n";
+        for (const Usage &command : commands) {
+            const String line = detail::firstLine(command.usage_begin);
+            out += "    " + command.name + (line.empty() ? "" : "  " + line) + "\n";
+        }
+        out += "\n";
+    }
     for (const String &paragraph : usage_end)
         out += "    " + paragraph + "\n\n";
     return out;
@@ -453,6 +519,8 @@ inline auto Usage::getSummary() const -> String {
     String out = stringPrintf("%.8181s", name.c_str());
     for (OptionsIterator it = options.begin(); it != options.end(); ++it)
         out += " " + it->second.getUsage(it->first, false);
+    if (!commands.empty())
+        out += command_required ? " COMMAND [ARG]..." : " [COMMAND [ARG]...]";
     return out;
 }
 

@@ -512,7 +512,7 @@ inline std::string fishScope(const CompletionScopes &scopes, size_t s, const std
         for (const CommandLineView &command : view.commands)
             out += fishLine(prog, at + " 0",
                             " -f -a " + fishQuoted(fishWord(command.name)) +
-                                fishDescribed(firstLine(command)));
+                                fishDescribed(firstLine(command.begin)));
         return out;
     }
     const std::vector<OperandView> &operands = view.operands;
@@ -625,7 +625,7 @@ inline std::string zshScope(const CompletionScopes &scopes, size_t s, const std:
         out += " \\\n        ':command:->command' \\\n        '*:: :->argument' && ret=0\n"
                "    case $state in\n    command)\n        local -a commands=(";
         for (const CommandLineView &command : view.commands) {
-            const std::string line = firstLine(command);
+            const std::string line = firstLine(command.begin);
             out += "\n            " +
                    shellQuoted(zshEscaped(command.name, ":") + (line.empty() ? "" : ":" + line));
         }

@@ -171,7 +171,7 @@ inline std::string manPage(const CommandLineView &view, const std::string &secti
     std::string title;
     for (const char c : view.name)
         title += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    const std::string line = firstLine(view);
+    const std::string line = firstLine(view.begin);
     std::string out = ".TH " + roffArgument(title) + " " + roffArgument(section) + " " +
                       roffArgument(date) + "\n.SH NAME\n" + roffEscaped(view.name, true) + " \\- " +
                       roffEscaped(line.empty() ? view.name : line, false) + "\n" +

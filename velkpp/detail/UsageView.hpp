@@ -66,11 +66,10 @@ inline WordKind wordKind(const std::string &name) {
     return WordKind::any;
 }
 
-/// The first line of a command's first beginning paragraph: what the command lists show.
-inline std::string firstLine(const CommandLineView &view) {
-    if (view.begin.empty())
-        return std::string();
-    return view.begin.front().substr(0, view.begin.front().find('\n'));
+/// The first line of the first of these beginning paragraphs: what a list of commands
+/// shows of one.
+inline std::string firstLine(const std::vector<std::string> &begin) {
+    return begin.empty() ? std::string() : begin.front().substr(0, begin.front().find('\n'));
 }
 
 }  // namespace detail
