@@ -178,13 +178,14 @@ std::string zshRun(const Sandbox &box, const std::string &script, const std::vec
 
 // Every case of cases through the script of usage in shell; what each offers must be
 // exactly its want.
+// The script goes to the file named file in the sandbox ("script.SHELL" when empty).
 void expectCompletions(const velk::Usage &usage, const std::string &prog, const std::string &shell,
-                       const std::vector<Case> &cases) {
+                       const std::vector<Case> &cases, const std::string &file = "") {
     if (!have(shell.c_str()))
         GTEST_SKIP() << shell << " is not installed";
     const Sandbox box;
     ASSERT_FALSE(box.dir.empty());
-    const std::string script = box.dir + "/script." + shell;
+    const std::string script = box.dir + "/" + (file.empty() ? "script." + shell : file);
     writeFile(script, usage.getCompletion(shell));
     int status = 0;
     run(shell + (shell == "fish" ? " --no-execute " : " -n ") + shellWord(script), &status);
@@ -293,6 +294,11 @@ const std::vector<Case> vcsCases = {
 TEST(UsageCompletionTest, CompletesCommandsAndTheirOptions) {
     for (const char *shell : {"bash", "fish", "zsh"})
         expectCompletions(makeVcs(), "vcs", shell, vcsCases);
+}
+
+// Installed as zsh loads completion functions: _vcs on $fpath, autoloaded by compinit.
+TEST(UsageCompletionTest, ZshLoadsTheScriptFromFpath) {
+    expectCompletions(makeVcs(), "vcs", "zsh", {vcsCases[0], vcsCases[6], vcsCases[10]}, "_vcs");
 }
 
 // Names and values that every shell reads as syntax reach the candidates as they are.
