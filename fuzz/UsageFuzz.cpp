@@ -167,18 +167,29 @@ struct Model {
 
 using velkfuzz::throws;
 
-}  // namespace
+// One fuzz run: the description under test, the model beside it, and one named step per
+// operation, each doing the call on both and checking the answer.
+class Run {
+    velkfuzz::FuzzInput &in;
+    const std::string name;
+    velk::Usage usage;
+    Model model;
+    std::string rendered;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    velkfuzz::FuzzInput in(data, size);
+public:
+    Run(velkfuzz::FuzzInput &_in, const std::string &_name) : in(_in), name(_name), usage(_name) {}
+
     // Option characters come mostly from a few letters, so that the arguments hit them.
-    const std::string common = "abcxyz-\x80\xff";
-    auto character = [&]() -> unsigned char {
+    static const std::string &common() {
+        static const std::string letters = "abcxyz-\x80\xff";
+        return letters;
+    }
+    unsigned char character() {
         const uint8_t b = in.byte();
-        return b < 200 ? static_cast<unsigned char>(common[b % common.size()]) : b;
-    };
+        return b < 200 ? static_cast<unsigned char>(common()[b % common().size()]) : b;
+    }
     // Texts that hold the markers now and then.
-    auto text = [&]() -> std::string {
+    std::string text() {
         const uint8_t b = in.byte();
         std::string s = in.letters(6, 4);
         if (b & 1)
@@ -190,153 +201,207 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (b & 8)
             s = in.bytes(b & 16 ? 9000 : 20);  // past the formatting buffer
         return s;
-    };
+    }
+    bool isFree(unsigned char c) const { return c != 0 && c != '-' && model.options.count(c) == 0; }
 
-    const std::string name = in.flag() ? std::string() : in.letters(5, 3);
-    velk::Usage usage(name);
-    Model model;
-    const size_t calls = in.below(24);
-    for (size_t i = 0; i < calls && !in.empty(); ++i) {
-        const uint8_t op = in.byte();
+    void addFlag() {
         const unsigned char c = character();
-        const bool free = c != 0 && c != '-' && model.options.count(c) == 0;
-        switch (op % 6) {
-        case 0:
-            FUZZ_CHECK(usage.addOption(c, text()) == free, "addOption flag");
-            if (free)
-                model.options[c] = Opt();
-            break;
-        case 1: {
-            const std::string description = text(), type = text();
-            const std::string def = in.flag() ? std::string() : in.letters(3, 3);
-            const bool must = in.flag();
-            FUZZ_CHECK(usage.addOption(c, description, type, def, must) == free, "addOption value");
-            if (free) {
-                Opt o;
-                o.has_value = true;
-                o.must = must;
-                o.value_default = def;
-                model.options[c] = o;
-            }
-            break;
-        }
-        case 2: {
-            const std::string value = in.letters(3, 3);
-            const auto it = model.options.find(c);
-            const bool ok = it != model.options.end() && it->second.has_value &&
-                            std::find(it->second.accept.begin(), it->second.accept.end(), value) ==
-                                it->second.accept.end();
-            FUZZ_CHECK(usage.addOptionValueAccept(c, value, text()) == ok, "addOptionValueAccept");
-            if (ok)
-                it->second.accept.push_back(value);
-            break;
-        }
-        case 3:
+        const bool free = isFree(c);
+        FUZZ_CHECK(usage.addOption(c, text()) == free, "addOption flag");
+        if (free)
+            model.options[c] = Opt();
+    }
+
+    void addValued() {
+        const unsigned char c = character();
+        const bool free = isFree(c);
+        const std::string description = text(), type = text();
+        const std::string def = in.flag() ? std::string() : in.letters(3, 3);
+        const bool must = in.flag();
+        FUZZ_CHECK(usage.addOption(c, description, type, def, must) == free, "addOption value");
+        if (!free)
+            return;
+        Opt o;
+        o.has_value = true;
+        o.must = must;
+        o.value_default = def;
+        model.options[c] = o;
+    }
+
+    void addAccept() {
+        const unsigned char c = character();
+        const std::string value = in.letters(3, 3);
+        const auto it = model.options.find(c);
+        const bool ok = it != model.options.end() && it->second.has_value &&
+                        std::find(it->second.accept.begin(), it->second.accept.end(), value) ==
+                            it->second.accept.end();
+        FUZZ_CHECK(usage.addOptionValueAccept(c, value, text()) == ok, "addOptionValueAccept");
+        if (ok)
+            it->second.accept.push_back(value);
+    }
+
+    void addParagraph() {
+        if (in.flag())
             usage.addUsageBegin(text());
-            break;
-        case 4:
+        else
             usage.addUsageEnd(text());
-            break;
-        case 5: {
-            // Dense names, so that prefixes and clashes are common; now and then a bad one.
-            const uint8_t shape = in.byte();
-            std::string longName = in.letters(4, 3);
-            if (shape % 8 == 1)
-                longName = "-" + longName;
-            else if (shape % 8 == 2)
-                longName += shape & 8 ? "=" : " ";
-            else if (shape % 8 == 3)
-                longName = in.bytes(3);
-            const bool ok = model.longNameFree(c, longName);
-            FUZZ_CHECK(usage.addOptionLong(c, longName) == ok,
-                       "addOptionLong " + velkfuzz::show(longName));
-            if (ok)
-                model.options[c].long_name = longName;
-            break;
-        }
+    }
+
+    void addLong() {
+        const unsigned char c = character();
+        // Dense names, so that prefixes and clashes are common; now and then a bad one.
+        const uint8_t shape = in.byte();
+        std::string longName = in.letters(4, 3);
+        if (shape % 8 == 1)
+            longName = "-" + longName;
+        else if (shape % 8 == 2)
+            longName += shape & 8 ? "=" : " ";
+        else if (shape % 8 == 3)
+            longName = in.bytes(3);
+        const bool ok = model.longNameFree(c, longName);
+        FUZZ_CHECK(usage.addOptionLong(c, longName) == ok,
+                   "addOptionLong " + velkfuzz::show(longName));
+        if (ok)
+            model.options[c].long_name = longName;
+    }
+
+    // The registration calls, as many as the input chooses.
+    void describe() {
+        const size_t calls = in.below(24);
+        for (size_t i = 0; i < calls && !in.empty(); ++i) {
+            switch (in.byte() % 5) {
+            case 0:
+                addFlag();
+                break;
+            case 1:
+                addValued();
+                break;
+            case 2:
+                addAccept();
+                break;
+            case 3:
+                addParagraph();
+                break;
+            case 4:
+                addLong();
+                break;
+            }
         }
     }
 
-    std::string rendered;
-    if (throws<std::length_error>([&] { rendered = usage.getUsage(); })) {
-        // A description whose "<type>" fill grows without end: reported, never a hang.
-        FUZZ_CHECK(throws<std::length_error>([&] { velk::Usage(usage).getUsage(); }),
-                   "a copy renders where the original could not");
-        return 0;
+    // The usage text comes back the same when asked again and from a copy, and its
+    // heading holds the summary. False when its markers never end (reported, no hang).
+    bool render() {
+        if (throws<std::length_error>([&] { rendered = usage.getUsage(); })) {
+            FUZZ_CHECK(throws<std::length_error>([&] { velk::Usage(usage).getUsage(); }),
+                       "a copy renders where the original could not");
+            return false;
+        }
+        FUZZ_CHECK(usage.getUsage() == rendered, "rendering changed when repeated");
+        FUZZ_CHECK(velk::Usage(usage).getUsage() == rendered, "a copy renders differently");
+        const std::string summary = usage.getSummary();
+        FUZZ_CHECK(rendered.compare(0, 10, "USAGE\n    ") == 0 &&
+                       rendered.compare(10, summary.size(), summary) == 0 &&
+                       rendered.compare(10 + summary.size(), 14, "\n\nDESCRIPTION\n") == 0,
+                   "the summary is not the heading's: " + velkfuzz::show(summary));
+        return true;
     }
-    FUZZ_CHECK(usage.getUsage() == rendered, "rendering changed when repeated");
-    FUZZ_CHECK(velk::Usage(usage).getUsage() == rendered, "a copy renders differently");
-    const std::string summary = usage.getSummary();
-    FUZZ_CHECK(rendered.compare(0, 10, "USAGE\n    ") == 0 &&
-                   rendered.compare(10, summary.size(), summary) == 0 &&
-                   rendered.compare(10 + summary.size(), 14, "\n\nDESCRIPTION\n") == 0,
-               "the summary is not the heading's: " + velkfuzz::show(summary));
 
     // The argument vector: dashes, registered letters and the odd raw byte.
-    std::vector<std::string> args;
-    args.push_back(in.flag() ? "prog" : "");
-    const size_t argc = in.below(12);
-    for (size_t i = 0; i < argc; ++i) {
-        const uint8_t shape = in.byte();
-        std::string a;
-        if (shape < 32) {
-            a = shape < 8 ? "-" : shape < 16 ? "--" : "";
-        } else if (shape < 80) {
-            // A long option, a prefix of one or none, with a value now and then.
-            a = "--" + in.letters(4, 3);
-            if (shape & 1)
-                a += "=" + in.letters(3, 3);
-        } else {
-            const size_t len = in.below(6);
-            for (size_t j = 0; j < len; ++j) {
-                const uint8_t b = in.byte();
-                a += b < 64 ? '-' : b < 240 ? common[b % common.size()] : static_cast<char>(b);
+    std::vector<std::string> arguments() {
+        std::vector<std::string> args;
+        args.push_back(in.flag() ? "prog" : "");
+        const size_t argc = in.below(12);
+        for (size_t i = 0; i < argc; ++i) {
+            const uint8_t shape = in.byte();
+            std::string a;
+            if (shape < 32) {
+                a = shape < 8 ? "-" : shape < 16 ? "--" : "";
+            } else if (shape < 80) {
+                // A long option, a prefix of one or none, with a value now and then.
+                a = "--" + in.letters(4, 3);
+                if (shape & 1)
+                    a += "=" + in.letters(3, 3);
+            } else {
+                const size_t len = in.below(6);
+                for (size_t j = 0; j < len; ++j) {
+                    const uint8_t b = in.byte();
+                    a += b < 64    ? '-'
+                         : b < 240 ? common()[b % common().size()]
+                                   : static_cast<char>(b);
+                }
+                // An embedded NUL ends the C string: the model sees what the parser sees.
+                a = a.c_str();
             }
-            // An embedded NUL ends the C string: the model sees what the parser sees.
-            a = a.c_str();
+            args.push_back(a);
         }
-        args.push_back(a);
+        return args;
     }
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(&a[0]);
 
-    std::string error = "untouched";
-    const bool ok = usage.setArguments(static_cast<int>(argv.size()), argv.data(), &error);
-    const bool want = model.parse(args);
-    const std::string prog = name.empty() ? args[0] : name;
-    FUZZ_CHECK(ok == want,
-               "setArguments returned " + std::to_string(ok) + ": " + velkfuzz::show(error));
-    FUZZ_CHECK(error == (ok ? "untouched" : prog + model.error),
-               "message " + velkfuzz::show(error) + ", want " +
-                   velkfuzz::show(ok ? "untouched" : prog + model.error));
+    // setArguments against the model: the same outcome and message.
+    void parse(std::vector<std::string> args) {
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        std::string error = "untouched";
+        const bool ok = usage.setArguments(static_cast<int>(argv.size()), argv.data(), &error);
+        const bool want = model.parse(args);
+        const std::string prog = name.empty() ? args[0] : name;
+        FUZZ_CHECK(ok == want,
+                   "setArguments returned " + std::to_string(ok) + ": " + velkfuzz::show(error));
+        FUZZ_CHECK(error == (ok ? "untouched" : prog + model.error),
+                   "message " + velkfuzz::show(error) + ", want " +
+                       velkfuzz::show(ok ? "untouched" : prog + model.error));
+    }
 
     // What was read stays queryable, also after an error.
-    for (const auto &entry : model.options) {
-        const unsigned char c = entry.first;
-        const Opt &o = entry.second;
-        FUZZ_CHECK(usage.getOptionValuesCount(c) == o.values.size(),
-                   "count of -" + std::to_string(c));
-        FUZZ_CHECK(usage.hasOptionSetup(c) == !o.values.empty(), "setup of " + std::to_string(c));
-        for (size_t i = 0; i < o.values.size(); ++i)
-            FUZZ_CHECK(!o.has_value || usage.getOptionValue(c, i) == o.values[i],
-                       "value " + std::to_string(i) + " of " + std::to_string(c));
-        if (o.has_value)
-            FUZZ_CHECK(usage.getOptionValue(c, o.values.size()) == o.value_default,
-                       "default of " + std::to_string(c));
+    void checkOptions() {
+        for (const auto &entry : model.options) {
+            const unsigned char c = entry.first;
+            const Opt &o = entry.second;
+            FUZZ_CHECK(usage.getOptionValuesCount(c) == o.values.size(),
+                       "count of -" + std::to_string(c));
+            FUZZ_CHECK(usage.hasOptionSetup(c) == !o.values.empty(),
+                       "setup of " + std::to_string(c));
+            for (size_t i = 0; i < o.values.size(); ++i)
+                FUZZ_CHECK(!o.has_value || usage.getOptionValue(c, i) == o.values[i],
+                           "value " + std::to_string(i) + " of " + std::to_string(c));
+            if (o.has_value)
+                FUZZ_CHECK(usage.getOptionValue(c, o.values.size()) == o.value_default,
+                           "default of " + std::to_string(c));
+        }
+        const unsigned char unknown = character();
+        if (model.options.count(unknown) == 0)
+            FUZZ_CHECK(throws<std::invalid_argument>([&] { usage.hasOptionSetup(unknown); }) &&
+                           throws<std::invalid_argument>([&] { usage.getOptionValue(unknown, 0); }),
+                       "a query on a character without an option");
     }
-    FUZZ_CHECK(usage.getProcArgs() == model.operands, "operands");
-    FUZZ_CHECK(usage.getProcArgsCount() == model.operands.size(), "operand count");
-    for (size_t i = 0; i < model.operands.size(); ++i)
-        FUZZ_CHECK(usage.getProcArg(i) == model.operands[i], "operand " + std::to_string(i));
-    FUZZ_CHECK(throws<std::out_of_range>([&] { usage.getProcArg(model.operands.size()); }),
-               "getProcArg past the end");
-    const unsigned char unknown = character();
-    if (model.options.count(unknown) == 0)
-        FUZZ_CHECK(throws<std::invalid_argument>([&] { usage.hasOptionSetup(unknown); }) &&
-                       throws<std::invalid_argument>([&] { usage.getOptionValue(unknown, 0); }),
-                   "a query on a character without an option");
 
-    FUZZ_CHECK(usage.getUsage() == rendered, "a parse changed the usage text");
+    void checkOperands() {
+        FUZZ_CHECK(usage.getProcArgs() == model.operands, "operands");
+        FUZZ_CHECK(usage.getProcArgsCount() == model.operands.size(), "operand count");
+        for (size_t i = 0; i < model.operands.size(); ++i)
+            FUZZ_CHECK(usage.getProcArg(i) == model.operands[i], "operand " + std::to_string(i));
+        FUZZ_CHECK(throws<std::out_of_range>([&] { usage.getProcArg(model.operands.size()); }),
+                   "getProcArg past the end");
+    }
+
+    void checkTextUnchanged() {
+        FUZZ_CHECK(usage.getUsage() == rendered, "a parse changed the usage text");
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    velkfuzz::FuzzInput in(data, size);
+    Run run(in, in.flag() ? std::string() : in.letters(5, 3));
+    run.describe();
+    if (!run.render())
+        return 0;
+    run.parse(run.arguments());
+    run.checkOptions();
+    run.checkOperands();
+    run.checkTextUnchanged();
     return 0;
 }
