@@ -201,11 +201,16 @@ void expectCompletions(const velk::Usage &usage, const std::string &prog, const 
         outputs.push_back(zshRun(box, script, cases));
     }
     for (const std::string &out : outputs) {
-        const std::vector<std::set<std::string>> got = parseBlocks(out, cases);
+        std::vector<std::set<std::string>> got = parseBlocks(out, cases);
         ASSERT_EQ(got.size(), cases.size()) << out;
         for (size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(shell + ": " + cases[i].line);
-            EXPECT_EQ(got[i], std::set<std::string>(cases[i].want.begin(), cases[i].want.end()));
+            const std::set<std::string> want(cases[i].want.begin(), cases[i].want.end());
+            // fish offers "--color=" beside "--color" for a value that follows '=' only.
+            for (const std::string &word : want)
+                if (shell == "fish")
+                    got[i].erase(word + "=");
+            EXPECT_EQ(got[i], want);
         }
     }
 }
@@ -288,6 +293,8 @@ const std::vector<Case> vcsCases = {
     {"vcs log -f ", "", {"oneline", "full"}},
     {"vcs remote ", "", {"add", "remove"}},
     {"vcs remote add -", "", {"-f", "--fetch"}},
+    {"vcs commit -m x ", "", {"notes.txt", "sub"}},  // commit's FILE operands
+    {"vcs remote add ", "", {}},                     // NAME: anything
     {"vcs nosuch -", "", {}},
 };
 
@@ -299,6 +306,42 @@ TEST(UsageCompletionTest, CompletesCommandsAndTheirOptions) {
 // Installed as zsh loads completion functions: _vcs on $fpath, autoloaded by compinit.
 TEST(UsageCompletionTest, ZshLoadsTheScriptFromFpath) {
     expectCompletions(makeVcs(), "vcs", "zsh", {vcsCases[0], vcsCases[6], vcsCases[10]}, "_vcs");
+}
+
+// Every form of option and operand: a long-only option with a value, one with an optional
+// value, an alias, a DIR operand and then FILEs.
+velk::Usage makeHead() {
+    velk::Usage head("head");
+    EXPECT_TRUE(head.addOption('n', "print the first <type> lines", "NUM", "10", false) &&
+                head.addOptionLong('n', "lines") && head.setOptionInteger('n', 0, 1000) &&
+                head.addOption('q', "never print headers") && head.addOptionLong('q', "quiet") &&
+                head.addOptionAlias('q', "silent") && head.addOption('z', "end lines with NUL") &&
+                head.addOptionLongOnly("color", "colour the headers", "WHEN", "auto", false) &&
+                head.setOptionValueOptional("color") &&
+                head.addOptionValueAccept("color", "always", "") &&
+                head.addOptionValueAccept("color", "never", "") &&
+                head.addOptionValueAccept("color", "auto", "when on a terminal") &&
+                head.addOptionLongOnly("width", "wrap at <type>", "COLS", "", false) &&
+                head.addOperand("DIR", "where to look", true, false) &&
+                head.addOperand("FILE", "what to read", false, true));
+    return head;
+}
+
+const std::vector<Case> headCases = {
+    {"head -", "", {"-n", "--lines", "-q", "--quiet", "--silent", "-z", "--color", "--width"}},
+    {"head --s", "", {"--silent"}},
+    {"head --color=", "--color=", {"always", "never", "auto"}},
+    {"head --color ", "", {"sub"}},  // an optional value is never the next word
+    {"head --width ", "", {}},       // COLS: anything
+    {"head --width 5 ", "", {"sub"}},
+    {"head ", "", {"sub"}},  // the first operand is a DIR
+    {"head sub ", "", {"notes.txt", "sub"}},
+    {"head -q sub notes.txt n", "", {"notes.txt"}},  // FILE repeats
+};
+
+TEST(UsageCompletionTest, CompletesEveryFormOfOptionAndOperand) {
+    for (const char *shell : {"bash", "fish", "zsh"})
+        expectCompletions(makeHead(), "head", shell, headCases);
 }
 
 // Names and values that every shell reads as syntax reach the candidates as they are.
@@ -405,6 +448,16 @@ TEST(UsageCompletionTest, ManPageOfCommands) {
     for (const char *want :
          {"\nCOMMANDS\n", "vcs [-C DIR] [-v] [COMMAND [ARG]...]", "vcs commit [-a] -m MSG",
           "Record changes.", "vcs remote add [-f]", "-f, --format FORMAT"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+TEST(UsageCompletionTest, ManPageOfEveryForm) {
+    const std::string page = makeHead().getManPage("1", "2026-12-31");
+    expectLintClean(page);
+    const std::string text = rendered(page);
+    for (const char *want :
+         {"head [-n NUM] [-q] [-z] [--color[=WHEN]] [--width COLS] DIR [FILE]...",
+          "-q, --quiet, --silent", "--color[=WHEN]", "\nOPERANDS\n", "where to look"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 

@@ -7,14 +7,16 @@
 
 #include <gtest/gtest.h>
 
-// vcs: -v and -C DIR of its own; commit (-m MSG required, -a), log (-f FORMAT with
-// accepted values, -n COUNT) and remote, which has add (-f) and remove of its own.
+// vcs: -v and -C DIR of its own; commit (-m MSG required, -a, [FILE]...), log (-f
+// FORMAT with accepted values, -n COUNT) and remote, which must have one of its own
+// commands: add (-f, NAME URL) or remove.
 inline velk::Usage makeVcs() {
     velk::Usage commit("commit");
     commit.addUsageBegin("Record changes.\nEvery staged file goes in.");
     EXPECT_TRUE(commit.addOption('m', "the message", "MSG", "", true) &&
                 commit.addOptionLong('m', "message") && commit.addOption('a', "stage all") &&
-                commit.addOptionLong('a', "all"));
+                commit.addOptionLong('a', "all") &&
+                commit.addOperand("FILE", "the files", false, true));
     velk::Usage log("log");
     log.addUsageBegin("Show history.");
     EXPECT_TRUE(log.addOption('f', "the format", "FORMAT", "full", false) &&
@@ -24,9 +26,11 @@ inline velk::Usage makeVcs() {
                 log.addOption('n', "at most <type> entries", "COUNT", "10", false));
     velk::Usage add("add");
     add.addUsageBegin("Add a remote.");
-    EXPECT_TRUE(add.addOption('f', "fetch it") && add.addOptionLong('f', "fetch"));
+    EXPECT_TRUE(add.addOption('f', "fetch it") && add.addOptionLong('f', "fetch") &&
+                add.addOperand("NAME", "", true, false) && add.addOperand("URL", "", true, false));
     velk::Usage remote("remote");
     remote.addUsageBegin("Manage remotes.");
+    remote.setCommandRequired(true);
     EXPECT_TRUE(remote.addCommand(add) && remote.addCommand(velk::Usage("remove")));
 
     velk::Usage vcs("vcs");

@@ -123,6 +123,14 @@ inline std::string manOption(const OptionView &option) {
     return out + (listed ? ".RE\n" : "");
 }
 
+/// The operands as tagged paragraphs: the name, then its description.
+inline std::string manOperands(const CommandLineView &view) {
+    std::string out;
+    for (const OperandView &operand : view.operands)
+        out += ".TP\n" + roffItalic(operand.name) + "\n" + roffLines(operand.description);
+    return out;
+}
+
 /// Paragraphs, each after .PP but the first when first is false (the text right after a
 /// section heading needs none).
 inline std::string manParagraphs(const std::vector<std::string> &paragraphs, bool first) {
@@ -142,7 +150,7 @@ inline std::string manCommand(const CommandLineView &command, const std::string 
                       manSynopsis(command) + manParagraphs(command.begin, true);
     for (const OptionView &option : command.options)
         out += manOption(option);
-    out += manParagraphs(command.end, true);
+    out += manOperands(command) + manParagraphs(command.end, true);
     for (const CommandLineView &sub : command.commands)
         out += manCommand(sub, words);
     return out;
@@ -183,6 +191,8 @@ inline std::string manPage(const CommandLineView &view, const std::string &secti
         for (const OptionView &option : view.options)
             out += manOption(option);
     }
+    if (!view.operands.empty())
+        out += ".SH OPERANDS\n" + manOperands(view);
     if (!view.commands.empty()) {
         out += ".SH COMMANDS\n";
         for (const CommandLineView &command : view.commands)
