@@ -159,6 +159,25 @@ TEST(UsageCommandTest, UsageTextListsTheCommands) {
     EXPECT_EQ(required.getSummary(), "vcs [-C DIR] [-v] COMMAND [ARG]...");
 }
 
+TEST(UsageCommandTest, HelpListsTheCommands) {
+    EXPECT_EQ(makeVcs().getHelp(), "Usage: vcs [OPTION]... [COMMAND [ARG]...]\n"
+                                   "A version control system.\n"
+                                   "\n"
+                                   "  -v, --verbose    say more\n"
+                                   "  -C, --chdir=DIR  run in DIR\n"
+                                   "\n"
+                                   "Commands:\n"
+                                   "  commit           Record changes.\n"
+                                   "  log              Show history.\n"
+                                   "  remote           Manage remotes.\n"
+                                   "\n"
+                                   "Exit status is 0 on success.\n");
+    velk::Usage bare("bare");
+    ASSERT_TRUE(bare.addCommand(velk::Usage("only")));
+    bare.setCommandRequired(true);
+    EXPECT_EQ(bare.getHelp(), "Usage: bare COMMAND [ARG]...\n\nCommands:\n  only\n");
+}
+
 TEST(UsageCommandTest, RefusesBadCommands) {
     velk::Usage vcs = makeVcs();
     const std::string before = vcs.getUsage();

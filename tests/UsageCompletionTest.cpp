@@ -480,6 +480,18 @@ TEST(UsageCompletionTest, ManPageEscapesWhatRoffWouldRead) {
                              "(default: c:\\d)", "--dry-run"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     EXPECT_EQ(text.find("after a blank line   "), std::string::npos);
+
+    // Text lines longer than 80 bytes are filled at blanks, and a piece that would start
+    // with a dot is shielded too.
+    velk::Usage wide("wide");
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += i == 16 ? ".dot " : "word ";  // the second line starts at the 17th
+    wide.addUsageBegin(words + std::string(100, 'x') + " end");
+    const std::string filled = wide.getManPage("1", "2026-12-31");
+    expectLintClean(filled.substr(0, filled.find(std::string(100, 'x'))) + "\n");
+    EXPECT_NE(filled.find("\n\\&.dot word"), std::string::npos) << filled;
+    EXPECT_NE(rendered(filled).find("word word .dot word"), std::string::npos) << filled;
 }
 
 TEST(UsageCompletionTest, ManPageRefusesWhatWouldBreakItsHeading) {

@@ -1232,6 +1232,8 @@ inline auto Usage::_helpUsageLine(size_t width) const -> String {
         words += " [OPTION]...";
     for (const Operand &operand : operands)
         words += " " + operand.getSummary();
+    if (!commands.empty())
+        words += command_required ? " COMMAND [ARG]..." : " [COMMAND [ARG]...]";
     const String lead = "Usage: ";
     const size_t room = width > lead.size() ? width - lead.size() : 1;
     String out;
@@ -1264,6 +1266,11 @@ inline auto Usage::_helpList(size_t width) const -> String {
     const size_t options_end = entries.size();
     for (const Operand &operand : operands)
         entries.push_back(Entry{"  " + operand.getSummary(), Strings(1, operand.getDescription())});
+    // The commands after a heading of their own, each with its first line.
+    const size_t commands_start = entries.size();
+    for (const Usage &command : commands)
+        entries.push_back(
+            Entry{"  " + command.name, Strings(1, detail::firstLine(command.usage_begin))});
 
     size_t column = 0;
     for (const Entry &entry : entries)
@@ -1273,6 +1280,8 @@ inline auto Usage::_helpList(size_t width) const -> String {
     for (size_t k = 0; k < entries.size(); ++k) {
         if (k == options_end && k > 0)
             out += "\n";
+        if (k == commands_start && !commands.empty())
+            out += "Commands:\n";
         const Entry &entry = entries[k];
         std::vector<std::pair<size_t, String>> lines;  // indent past the column, words
         for (size_t p = 0; p < entry.text.size(); ++p) {

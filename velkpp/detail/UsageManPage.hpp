@@ -27,9 +27,33 @@ inline std::string roffEscaped(const std::string &text, bool words) {
     return out;
 }
 
-/// Running text as roff input lines: each line escaped, a line that roff would read as a
-/// request ('.' or '\'' first) shielded with \&, blanks at a line's end dropped (roff
-/// drops them too) and an empty line written .sp (roff's blank line, said as a request).
+/// An escaped line of running text as roff input lines of at most 80 bytes where blanks
+/// allow (fill mode joins them again with one blank; mandoc's lint asks for the width),
+/// each shielded with \& when roff would read it as a request ('.' or '\'' first).
+inline std::string roffFilled(const std::string &line) {
+    std::string out;
+    size_t start = 0;
+    while (start < line.size()) {
+        size_t stop = line.size();
+        if (stop - start > 80) {
+            // The last blank within 80 bytes, else the first one after them.
+            const size_t blank = line.rfind(' ', start + 80);
+            stop = blank != std::string::npos && blank > start ? blank : line.find(' ', start);
+            if (stop == std::string::npos)
+                stop = line.size();
+        }
+        const std::string piece = line.substr(start, stop - start);
+        out += (piece[0] == '.' || piece[0] == '\'' ? "\\&" : "") + piece + "\n";
+        start = line.find_first_not_of(' ', stop);
+        if (start == std::string::npos)
+            break;
+    }
+    return out;
+}
+
+/// Running text as roff input lines: each line escaped and filled (roffFilled), blanks at
+/// a line's start or end dropped (roff would start a new line at a leading one and drops
+/// trailing ones) and an empty line written .sp (roff's blank line, said as a request).
 inline std::string roffLines(const std::string &text) {
     std::string out;
     if (text.empty())
@@ -41,11 +65,8 @@ inline std::string roffLines(const std::string &text) {
             stop = text.size();
         std::string line = text.substr(start, stop - start);
         line.erase(line.find_last_not_of(" \t") + 1);
-        if (line.empty())
-            out += ".sp\n";
-        else
-            out +=
-                (line[0] == '.' || line[0] == '\'' ? "\\&" : "") + roffEscaped(line, false) + "\n";
+        line.erase(0, line.find_first_not_of(" \t"));
+        out += line.empty() ? ".sp\n" : roffFilled(roffEscaped(line, false));
         start = stop + 1;
     }
     return out;
@@ -181,8 +202,9 @@ inline std::string manPage(const CommandLineView &view, const std::string &secti
         title += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     const std::string line = firstLine(view.begin);
     std::string out = ".TH " + roffArgument(title) + " " + roffArgument(section) + " " +
-                      roffArgument(date) + "\n.SH NAME\n" + roffEscaped(view.name, true) + " \\- " +
-                      roffEscaped(line.empty() ? view.name : line, false) + "\n" +
+                      roffArgument(date) + "\n.SH NAME\n" +
+                      roffFilled(roffEscaped(view.name, true) + " \\- " +
+                                 roffEscaped(line.empty() ? view.name : line, false)) +
                       ".SH SYNOPSIS\n" + roffBold(view.name) + "\n" + manSynopsis(view);
     if (!view.begin.empty())
         out += ".SH DESCRIPTION\n" + manParagraphs(view.begin, false);
