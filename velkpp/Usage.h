@@ -416,7 +416,9 @@ public:
     /// The usage text: heading with the summary forms, DESCRIPTION, the beginning
     /// paragraphs, each option's block (the options with a character in ascending order
     /// of its unsigned code, then those without one in registration order), a block for
-    /// each operand, the closing paragraphs. Each formatted piece (the heading with the
+    /// each operand, with commands a COMMANDS block (a line "    WORD  FIRST LINE" per
+    /// command: the first line of its first beginning paragraph), the closing
+    /// paragraphs. Each formatted piece (the heading with the
     /// name, each summary form, each block's first line, the default tag, each value
     /// line) is cut at 8191 bytes, so a cut line loses its newline, and an embedded NUL
     /// in the name, a type, a default or a value ends that text within its piece.
@@ -426,7 +428,8 @@ public:
     /// markers would never end.
     inline String getUsage() const;
     /// The summary line: the name, every option's summary form and every operand's, each
-    /// after a space ("conv [-h] -i FILE [-m MODE] [FILE]..."). It is what getUsage()
+    /// after a space ("conv [-h] -i FILE [-m MODE] [FILE]..."), and with commands
+    /// "COMMAND [ARG]..." (in brackets unless a command is required). It is what getUsage()
     /// writes after "USAGE\n    " and before the empty line, cut as it is there: the second
     /// line of the usage text, without its indent and newline, when the name and the types
     /// hold no newline.
@@ -435,9 +438,10 @@ public:
     /// [OPTION]... OPERANDS", the beginning paragraphs, one entry per option in
     /// registration order (its character and long names, its value, its description with
     /// the markers filled, "(required)", "(default: D)", a line per described accepted
-    /// value), one per operand, the closing paragraphs. Words are wrapped at width bytes
-    /// (a word longer than a line keeps a line of its own), blanks between words become
-    /// one, newlines in a text start a new line, and no line ends in a blank.
+    /// value), one per operand, the commands under "Commands:" (each word and the first
+    /// line of its first beginning paragraph), the closing paragraphs. Words are wrapped
+    /// at width bytes (a word longer than a line keeps a line of its own), blanks between
+    /// words become one, newlines in a text start a new line, and no line ends in a blank.
     /// Throws std::length_error as getUsage() does.
     inline String getHelp(size_t width = 80) const;
 
@@ -479,7 +483,12 @@ public:
     /// argument as it is; a flag refuses '='. Without long names, "--x" is a cluster like
     /// any other. Values are checked against the accepted ones, then the kind. After the
     /// scan, every required option without a default must have been given, then the
-    /// operands must fit the named operands.
+    /// operands must fit the named operands. With commands, the first operand is the
+    /// command word instead ("--" before it still ends the options): after the checks
+    /// above, an unknown one is "p: unknown command 'x'" (with a suggestion when they are
+    /// on), and the command's description parses all that follows it in the same way, its
+    /// messages naming the path ("p commit: ..."; suggestions on here are on there too).
+    /// Without a command word, a required command is "p: missing command".
     /// On the first error writes a one-line message naming the program (name, or
     /// argv[0] when name is empty) to *error when error is not null, and returns
     /// false; what was read before the error stays queryable. In the characters and
