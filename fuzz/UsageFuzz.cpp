@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -307,6 +308,35 @@ public:
         return true;
     }
 
+    // The completion scripts and the manual page: refused only without a name, the same
+    // when asked again, and every page line that roff reads as a request is one of the
+    // page's own (no text became a request).
+    void renderOthers() {
+        if (name.empty()) {
+            FUZZ_CHECK(throws<std::invalid_argument>([&] { usage.getCompletion("bash"); }) &&
+                           throws<std::invalid_argument>([&] { usage.getManPage("1", "x"); }),
+                       "a program without a name rendered");
+            return;
+        }
+        for (const char *shell : {"bash", "zsh", "fish"})
+            FUZZ_CHECK(usage.getCompletion(shell) == velk::Usage(usage).getCompletion(shell),
+                       std::string("the ") + shell + " script differs from a copy's");
+        const std::string page = usage.getManPage("1", "2026-12-31");
+        static const std::set<std::string> requests = {".TH", ".SH", ".SS", ".TP",
+                                                       ".RS", ".RE", ".PP", ".sp"};
+        size_t start = 0;
+        while (start < page.size()) {
+            const size_t stop = page.find('\n', start);
+            const std::string line = page.substr(start, stop - start);
+            FUZZ_CHECK(line.empty() || line[0] != '\'', "a line starts with ': " + line);
+            if (!line.empty() && line[0] == '.')
+                FUZZ_CHECK(requests.count(line.substr(0, 3)) == 1 &&
+                               (line.size() == 3 || line[3] == ' '),
+                           "a text line became a request: " + velkfuzz::show(line));
+            start = stop == std::string::npos ? page.size() : stop + 1;
+        }
+    }
+
     // The argument vector: dashes, registered letters and the odd raw byte.
     std::vector<std::string> arguments() {
         std::vector<std::string> args;
@@ -399,6 +429,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     run.describe();
     if (!run.render())
         return 0;
+    run.renderOthers();
     run.parse(run.arguments());
     run.checkOptions();
     run.checkOperands();

@@ -470,8 +470,13 @@ TEST(UsageCompletionTest, ManPageEscapesWhatRoffWouldRead) {
     usage.addUsageEnd(".\n'");
     ASSERT_TRUE(usage.addOption('n', ".starts with a dot") && usage.addOptionLong('n', "dry-run") &&
                 usage.addOption('x', "", "A\\B", "c:\\d", true));
+    // Newlines inside a type, a default or an accepted value would end a macro's line.
+    ASSERT_TRUE(usage.addOption('t', "typed", "T\n.SH T", "d\n.x", false) &&
+                usage.addOptionValueAccept('t', "a\n'b", "c"));
     const std::string page = usage.getManPage("8", "2026-01-02");
     expectLintClean(page);
+    for (const char *request : {"\n.SH T", "\n.x", "\n'b"})
+        EXPECT_EQ(page.find(request), std::string::npos) << request << "\n" << page;
     EXPECT_NE(page.find("\\fB\\-n\\fR, \\fB\\-\\-dry\\-run\\fR"), std::string::npos) << page;
     EXPECT_NE(page.find("\n\\&.SH not a heading\n\\&'tm not a request\n"), std::string::npos);
     const std::string text = rendered(page);

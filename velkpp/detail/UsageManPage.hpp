@@ -12,13 +12,16 @@
 namespace velk {
 namespace detail {
 
-/// text as roff prints it, within a line: a backslash is written \e; with words, the
-/// hyphens too, as \- (a minus sign, which survives copying into a shell).
+/// text as roff prints it, within a line: a backslash is written \e, a newline (which
+/// would end the line, and could start a request) a blank; with words, the hyphens too,
+/// as \- (a minus sign, which survives copying into a shell).
 inline std::string roffEscaped(const std::string &text, bool words) {
     std::string out;
     for (const char c : text) {
         if (c == '\\')
             out += "\\e";
+        else if (c == '\n')
+            out += ' ';
         else if (c == '-' && words)
             out += "\\-";
         else
