@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "UsageModel.h"
+
 #include <velkpp/Usage.hpp>
 
 #include <gtest/gtest.h>
@@ -8,14 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #if defined(__GLIBC__)  // the differential tests' oracle
 #include <getopt.h>
+#include <unistd.h>
+#endif
+#if defined(__unix__)  // the response files' fixtures
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -1464,5 +1472,270 @@ TEST(UsageTest, ImportAndUpdateCarryTheNewDefinitions) {
     EXPECT_FALSE(base.update(unknown));
     EXPECT_EQ(base.getUsage(), updated);
 }
+
+TEST(UsageTest, ChecksIntegerAndNumberValues) {
+    struct Case {
+        const char *text;
+        bool integer, number;  // whether each kind takes it (within a wide range)
+    };
+    const Case cases[] = {
+        {"0", true, true},
+        {"-12", true, true},
+        {"007", true, true},
+        {"", false, false},
+        {"-", false, false},
+        {"+1", false, false},
+        {" 1", false, false},
+        {"1 ", false, false},
+        {"4x", false, false},
+        {"0x10", false, false},
+        {"1.5", false, true},
+        {".5", false, true},
+        {"5.", false, true},
+        {"1e3", false, true},
+        {"-2.5E-3", false, true},
+        {"1e", false, false},
+        {"inf", false, false},
+        {"nan", false, false},
+        {"-inf", false, false},
+        {"1e999", false, false},
+        {"9223372036854775807", true, true},
+        {"9223372036854775808", false, true},  // past a long long, still a number
+        {"-9223372036854775808", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        velk::Usage u("p");
+        ASSERT_TRUE(u.addOption('i', "integer", "N", "", false));
+        ASSERT_TRUE(u.setOptionInteger('i', (std::numeric_limits<long long>::min)(),
+                                       (std::numeric_limits<long long>::max)()));
+        ASSERT_TRUE(u.addOptionLongOnly("number", "number", "X", "", false));
+        ASSERT_TRUE(u.setOptionNumber("number", -1e300, 1e300));
+        std::string error;
+        Args integer({"p", "-i", c.text});
+        EXPECT_EQ(u.setArguments(integer.argc(), integer.argv(), &error), c.integer) << error;
+        if (c.integer) {
+            EXPECT_EQ(u.getOptionInteger('i', 0), std::strtoll(c.text, nullptr, 10));
+        } else {
+            EXPECT_EQ(error, std::string("p: invalid argument '") + c.text +
+                                 "' for '-i': an integer from -9223372036854775808 to "
+                                 "9223372036854775807 is expected");
+        }
+        Args number({"p", std::string("--number=") + c.text});
+        EXPECT_EQ(u.setArguments(number.argc(), number.argv(), &error), c.number) << error;
+        if (c.number) {
+            EXPECT_EQ(u.getOptionNumber("number", 0), std::strtod(c.text, nullptr));
+        } else {
+            EXPECT_EQ(error, std::string("p: invalid argument '") + c.text +
+                                 "' for '--number': a number from -1e+300 to 1e+300 is "
+                                 "expected");
+        }
+    }
+    // The range, its bounds included, in their shortest exact form.
+    velk::Usage u("p");
+    ASSERT_TRUE(u.addOption('x', "x", "X", "0.1", false));
+    ASSERT_TRUE(u.setOptionNumber('x', 0.1, 0.3));
+    ASSERT_TRUE(u.addOption('n', "n", "N", "", false));
+    ASSERT_TRUE(u.setOptionInteger('n', -3, 3));
+    expectOutcome(u, "p", {"-x0.3", "-n-3", "-n", "3"}, nullptr);
+    EXPECT_EQ(u.getOptionNumber('x', 0), 0.3);
+    EXPECT_EQ(u.getOptionNumber('x', 1), 0.1);  // the default
+    EXPECT_EQ(u.getOptionInteger('n', 1), 3);
+    EXPECT_THROW(u.getOptionInteger('n', 2), std::out_of_range);  // no default
+    expectOutcome(u, "p", {"-x", "0.30000000000000004"},
+                  "p: invalid argument '0.30000000000000004' for '-x': a number from 0.1 to 0.3 "
+                  "is expected");
+    expectOutcome(u, "p", {"-n4"},
+                  "p: invalid argument '4' for '-n': an integer from -3 to 3 is expected");
+    // Accepted values are checked first; a bare optional value without a default is none.
+    ASSERT_TRUE(u.addOptionValueAccept('n', "1", ""));
+    ASSERT_TRUE(u.addOptionValueAccept('n', "x", ""));
+    expectOutcome(u, "p", {"-n2"},
+                  "p: invalid argument '2' for '-n'; valid arguments are '1' or 'x'");
+    expectOutcome(u, "p", {"-nx"},
+                  "p: invalid argument 'x' for '-n': an integer from -3 to 3 is expected");
+    ASSERT_TRUE(u.setOptionValueOptional('n'));
+    expectOutcome(u, "p", {"-n"}, nullptr);
+    EXPECT_EQ(u.getOptionValuesCount('n'), 1u);
+    EXPECT_THROW(u.getOptionInteger('n', 0), std::out_of_range);
+}
+
+TEST(UsageTest, SuggestsTheNearestName) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *error;
+    };
+    const Case cases[] = {
+        {{"--colr"}, "p: unrecognized option '--colr'; did you mean '--color'?"},
+        {{"--clor=x"}, "p: unrecognized option '--clor=x'; did you mean '--color'?"},  // swap
+        {{"--ocl"}, "p: unrecognized option '--ocl'"},        // 2 edits, not below half of 3
+        {{"--vrsoin"}, "p: unrecognized option '--vrsoin'"},  // 3 edits
+        {{"--verbos"}, nullptr},                              // a prefix: no error
+        {{"--vebrose"}, "p: unrecognized option '--vebrose'; did you mean '--verbose'?"},
+        {{"--silnt"}, "p: unrecognized option '--silnt'; did you mean '--silent'?"},  // alias
+        {{"--colors"}, "p: unrecognized option '--colors'; did you mean '--color'?"},
+        {{"--colou"}, nullptr},  // a prefix of an alias
+        {{"--kilx"}, "p: unrecognized option '--kilx'; did you mean '--kilo'?"},  // a tie
+        {{"-m", "fsat"},
+         "p: invalid argument 'fsat' for '-m'; valid arguments are 'fast', 'full' or "
+         "'exact'; did you mean 'fast'?"},
+        {{"--mode=exactly"},
+         "p: invalid argument 'exactly' for '--mode'; valid arguments are 'fast', 'full' or "
+         "'exact'; did you mean 'exact'?"},
+        {{"-mfal"},  // two edits from 'fast' and 'full', not below half of 3
+         "p: invalid argument 'fal' for '-m'; valid arguments are 'fast', 'full' or 'exact'"},
+        {{"-mfastt"},
+         "p: invalid argument 'fastt' for '-m'; valid arguments are 'fast', 'full' or "
+         "'exact'; did you mean 'fast'?"},
+    };
+    velk::Usage u("p");
+    ASSERT_TRUE(u.addOption('c', "c"));
+    ASSERT_TRUE(u.addOptionLong('c', "color"));
+    ASSERT_TRUE(u.addOptionAlias('c', "colour"));
+    ASSERT_TRUE(u.addOptionLongOnly("verbose", "v"));
+    ASSERT_TRUE(u.addOptionLongOnly("silent", "s"));
+    ASSERT_TRUE(u.addOptionLongOnly("kilo", "one edit from kilx"));
+    ASSERT_TRUE(u.addOptionLongOnly("kile", "one edit from kilx too"));
+    addConvOptions(u, "m");
+    ASSERT_TRUE(u.addOptionLong('m', "mode"));
+    u.setSuggestions(true);
+    for (const Case &c : cases)
+        expectOutcome(u, "p", c.args, c.error);
+    // Off (the default), messages stay getopt_long's.
+    u.setSuggestions(false);
+    expectOutcome(u, "p", {"--colr"}, "p: unrecognized option '--colr'");
+
+    // The distance against the search over edits, on every pair of short words.
+    const std::vector<std::string> words = {"",   "a",    "ab",   "ba",  "abc", "acb", "bca",
+                                            "ca", "abcd", "badc", "cab", "aab", "bba", "abab"};
+    for (const std::string &a : words)
+        for (const std::string &b : words) {
+            SCOPED_TRACE(a + "|" + b);
+            velk::Usage one("p");
+            ASSERT_TRUE(one.addOptionLongOnly("x" + b, "b"));
+            one.setSuggestions(true);
+            std::vector<std::string> args = {"--y" + a};
+            const size_t d = editsWithinTwo("x" + b, "y" + a);
+            const bool near = d <= 2 && 2 * d < a.size() + 1;
+            const std::string want = "p: unrecognized option '--y" + a + "'" +
+                                     (near ? "; did you mean '--x" + b + "'?" : "");
+            expectOutcome(one, "p", args, want.c_str());
+        }
+}
+
+#if defined(__unix__)
+// A file in a fresh directory of the test's own, removed at the end.
+class UsageResponseFileTest : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/velkpp-usage-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        for (const std::string &f : written)
+            std::remove(f.c_str());
+        rmdir((dir + "/sub").c_str());
+        rmdir(dir.c_str());
+    }
+    std::string write(const std::string &name, const std::string &text) {
+        const std::string path = dir + "/" + name;
+        std::FILE *f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        written.push_back(path);
+        return path;
+    }
+
+private:
+    std::vector<std::string> written;
+};
+
+TEST_F(UsageResponseFileTest, ReadsArgumentsAsGccDoes) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> operands;
+    };
+    const Case cases[] = {
+        {"a b", {"a", "b"}},
+        {"  a\t\tb\r\n\vc\f", {"a", "b", "c"}},
+        {"", {}},
+        {" \n\t", {}},  // only blanks: no argument
+        {"'a b' \"c d\"", {"a b", "c d"}},
+        {"x'a b'y\"\"z", {"xa byz"}},
+        {"'' \"\"", {"", ""}},  // empty quotes give empty arguments
+        {"'it\"s' \"it's\"", {"it\"s", "it's"}},
+        {"a\\ b \\'c\\\\", {"a b", "'c\\"}},  // a backslash takes the next byte
+        {"'a\\'b'", {"a'b"}},                 // within quotes too
+        {"'open quote", {"open quote"}},
+        {"trailing\\", {"trailing"}},
+        {"-v op", {"op"}},
+        {std::string("a\0b c", 5), {"a"}},  // the text ends at a NUL
+    };
+    velk::Usage u("p");
+    ASSERT_TRUE(u.addOption('v', "verbose"));
+    u.setResponseFiles(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string file = write("args", c.text);
+        expectOutcome(u, "p", {"@" + file}, nullptr);
+        EXPECT_EQ(u.getProcArgs(), c.operands);
+    }
+}
+
+TEST_F(UsageResponseFileTest, FollowsNestedFilesUntilTheEndOfOptions) {
+    velk::Usage u("p");
+    ASSERT_TRUE(u.addOption('o', "output", "FILE", "", false));
+    ASSERT_TRUE(u.addOptionLong('o', "output"));
+    const std::string inner = write("inner", "-o 'in ner' --");
+    const std::string outer = write("outer", "first @" + inner + " @" + inner + " last");
+    const std::string after = write("after", "-- @" + inner);
+    expectOutcome(u, "p", {"@" + outer, "x"}, nullptr);  // not set: "@FILE" is an operand
+    EXPECT_EQ(u.getProcArgs(), (std::vector<std::string>{"@" + outer, "x"}));
+    u.setResponseFiles(true);
+    // The inner file's "--" ends the options, and with them the expansion.
+    expectOutcome(u, "p", {"@" + outer, "-ox"}, nullptr);
+    EXPECT_EQ(u.getProcArgs(), (std::vector<std::string>{"first", "@" + inner, "last", "-ox"}));
+    EXPECT_EQ(u.getOptionValue('o', 0), "in ner");
+    EXPECT_EQ(u.getOptionValuesCount('o'), 1u);
+    expectOutcome(u, "p", {"@" + after}, nullptr);
+    EXPECT_EQ(u.getProcArgs(), (std::vector<std::string>{"@" + inner}));
+    expectOutcome(u, "p", {"--", "@" + inner}, nullptr);
+    EXPECT_EQ(u.getProcArgs(), (std::vector<std::string>{"@" + inner}));
+    expectOutcome(u, "p", {"@", "--output=@" + inner}, nullptr);  // "@" alone; not a whole
+    EXPECT_EQ(u.getProcArgs(), (std::vector<std::string>{"@"}));  // argument: a value
+    EXPECT_EQ(u.getOptionValue('o', 0), "@" + inner);
+}
+
+TEST_F(UsageResponseFileTest, RefusesCyclesAndUnreadableFiles) {
+    velk::Usage u("p");
+    ASSERT_TRUE(u.addOption('v', "verbose"));
+    u.setResponseFiles(true);
+    const std::string a = dir + "/a", b = dir + "/b";
+    write("a", "-v @" + b);
+    write("b", "@" + a);
+    write("self", "@" + dir + "/self");
+    expectOutcome(u, "p", {"@" + a}, ("p: response file '" + a + "' includes itself").c_str());
+    expectOutcome(u, "p", {"@" + dir + "/self"},
+                  ("p: response file '" + dir + "/self' includes itself").c_str());
+    expectOutcome(
+        u, "p", {"-v", "@" + dir + "/missing"},
+        ("p: cannot read response file '" + dir + "/missing': No such file or directory").c_str());
+    EXPECT_FALSE(u.hasOptionSetup('v'));  // the files are read before the options
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    expectOutcome(u, "p", {"@" + dir + "/sub"},
+                  ("p: cannot read response file '" + dir + "/sub': Is a directory").c_str());
+    // A file named twice, not within itself, is no cycle.
+    write("c", "-v");
+    write("d", "@" + dir + "/c @" + dir + "/c");
+    expectOutcome(u, "p", {"@" + dir + "/d", "@" + dir + "/c"}, nullptr);
+    EXPECT_EQ(u.getOptionValuesCount('v'), 3u);
+}
+
+#else
+TEST(UsageTest, ResponseFiles) { GTEST_SKIP() << "the fixtures use POSIX directories"; }
+#endif
 
 }  // namespace

@@ -293,9 +293,9 @@ inline auto Usage::Option::getFilledDescription() const -> String {
 
 inline auto Usage::Option::getUsage(const Strings &long_names, bool detail) const -> String {
     // The option's names: "-x", "-x, --name, --alias", "--name, --alias".
-    String names = opt == 0 ? String() : stringPrintf("-%c", opt);
+    String spelled = opt == 0 ? String() : stringPrintf("-%c", opt);
     for (const String &long_name : long_names)
-        names += (names.empty() ? "--" : ", --") + long_name;
+        spelled += (spelled.empty() ? "--" : ", --") + long_name;
     const bool attached = value_optional && has_value;
     // An optional value sticks to the last name: "-x[TYPE]", "--name[=TYPE]".
     const String sticky = !attached                        ? String()
@@ -324,7 +324,7 @@ inline auto Usage::Option::getUsage(const Strings &long_names, bool detail) cons
             bracket = "(" + tag_optional + tag_default + ")";
         head = attached ? bracket : value_type + " " + bracket;
     }
-    String out = stringPrintf("    %s%s %s\n", names.c_str(), sticky.c_str(), head.c_str());
+    String out = stringPrintf("    %s%s %s\n", spelled.c_str(), sticky.c_str(), head.c_str());
     out += "        " + getFilledDescription() + "\n";
     for (const Value &v : values_accept)
         out += v.getUsage();
