@@ -482,32 +482,39 @@ inline std::string fishDescribed(const std::string &text) {
     return text.empty() ? std::string() : " -d " + fishQuoted(headLine(text));
 }
 
+/// The fish completions of option i of scope s: its names with what its value offers and,
+/// for a value in the next word, the same offer wherever the walk finds that value due
+/// (after a word fish does not know as this option's: a prefix, "--mo").
+inline std::string fishOption(const OptionView &option, size_t s, size_t i, const std::string &id,
+                              const std::string &prog) {
+    std::string names;
+    if (option.short_name > ' ' && option.short_name < 0x7f)
+        names += " -s " + fishQuoted(std::string(1, static_cast<char>(option.short_name)));
+    for (const std::string &long_name : option.long_names)
+        names += " -l " + fishQuoted(long_name);
+    if (names.empty())
+        return names;
+    if (option.taking == ValueTaking::required)
+        names += " -r";
+    if (option.taking != ValueTaking::none)
+        names += fishValue(option, id);
+    std::string out = fishLine(prog, "__velk_" + id + "_at " + std::to_string(s),
+                               names + fishDescribed(option.description));
+    if (option.taking == ValueTaking::required)
+        out +=
+            fishLine(prog, "__velk_" + id + "_due " + std::to_string(s) + " " + std::to_string(i),
+                     fishValue(option, id));
+    return out;
+}
+
 /// The fish completions of scope s: its options, then its commands or its operands.
 inline std::string fishScope(const CompletionScopes &scopes, size_t s, const std::string &id,
                              const std::string &prog) {
     const CommandLineView &view = *scopes.views[s];
     const std::string at = "__velk_" + id + "_at " + std::to_string(s);
     std::string out;
-    for (size_t i = 0; i < view.options.size(); ++i) {
-        const OptionView &option = view.options[i];
-        std::string names;
-        if (option.short_name > ' ' && option.short_name < 0x7f)
-            names += " -s " + fishQuoted(std::string(1, static_cast<char>(option.short_name)));
-        for (const std::string &long_name : option.long_names)
-            names += " -l " + fishQuoted(long_name);
-        if (names.empty())
-            continue;
-        if (option.taking == ValueTaking::required)
-            names += " -r";
-        if (option.taking != ValueTaking::none)
-            names += fishValue(option, id);
-        out += fishLine(prog, at, names + fishDescribed(option.description));
-        // The value after a word fish does not know as this option's (a prefix, "--mo").
-        if (option.taking == ValueTaking::required)
-            out += fishLine(prog,
-                            "__velk_" + id + "_due " + std::to_string(s) + " " + std::to_string(i),
-                            fishValue(option, id));
-    }
+    for (size_t i = 0; i < view.options.size(); ++i)
+        out += fishOption(view.options[i], s, i, id, prog);
     if (!view.commands.empty()) {
         for (const CommandLineView &command : view.commands)
             out += fishLine(prog, at + " 0",
@@ -612,34 +619,34 @@ inline std::string zshOption(const OptionView &option) {
     return out;
 }
 
-/// The zsh function of scope s: _arguments over its options and operands, and for a
-/// scope with commands, the command words and a dispatch to the chosen command's scope.
-inline std::string zshScope(const CompletionScopes &scopes, size_t s, const std::string &id) {
+/// The end of a scope's _arguments for its commands: the command word (offered with the
+/// first line of each command) and a dispatch of the words after it to the command's
+/// scope, whose words then start at the command word.
+inline std::string zshCommands(const CompletionScopes &scopes, size_t s, const std::string &id) {
     const CommandLineView &view = *scopes.views[s];
-    std::string out = "_velk_" + id + "_" + std::to_string(s) +
-                      "() {\n    local curcontext=$curcontext state state_descr line ret=1\n"
-                      "    typeset -A opt_args\n    _arguments -s -S -C :";
-    for (const OptionView &option : view.options)
-        out += zshOption(option);
-    if (!view.commands.empty()) {
-        out += " \\\n        ':command:->command' \\\n        '*:: :->argument' && ret=0\n"
-               "    case $state in\n    command)\n        local -a commands=(";
-        for (const CommandLineView &command : view.commands) {
-            const std::string line = firstLine(command.begin);
-            out += "\n            " +
-                   shellQuoted(zshEscaped(command.name, ":") + (line.empty() ? "" : ":" + line));
-        }
-        out += "\n        )\n        _describe -t commands command commands && ret=0\n"
-               "        ;;\n    argument)\n"
-               "        curcontext=${curcontext%:*:*}:$service-$words[1]:\n"
-               "        case $words[1] in\n";
-        for (size_t c = 0; c < view.commands.size(); ++c)
-            out += "        " + shellQuoted(view.commands[c].name) + ") _velk_" + id + "_" +
-                   std::to_string(scopes.children[s][c]) + " && ret=0 ;;\n";
-        return out + "        esac\n        ;;\n    esac\n    return ret\n}\n";
+    std::string out = " \\\n        ':command:->command' \\\n        '*:: :->argument' && ret=0\n"
+                      "    case $state in\n    command)\n        local -a commands=(";
+    for (const CommandLineView &command : view.commands) {
+        const std::string line = firstLine(command.begin);
+        out += "\n            " +
+               shellQuoted(zshEscaped(command.name, ":") + (line.empty() ? "" : ":" + line));
     }
-    if (view.operands.empty())  // operands taken as they come, with nothing to offer
-        out += " \\\n        '*: : '";
+    out += "\n        )\n        _describe -t commands command commands && ret=0\n"
+           "        ;;\n    argument)\n"
+           "        curcontext=${curcontext%:*:*}:$service-$words[1]:\n"
+           "        case $words[1] in\n";
+    for (size_t c = 0; c < view.commands.size(); ++c)
+        out += "        " + shellQuoted(view.commands[c].name) + ") _velk_" + id + "_" +
+               std::to_string(scopes.children[s][c]) + " && ret=0 ;;\n";
+    return out + "        esac\n        ;;\n    esac\n";
+}
+
+/// The end of a scope's _arguments for its operands, each by its place (a repeated one
+/// for every place from its own); without named operands, any word, with nothing offered.
+inline std::string zshOperands(const CommandLineView &view) {
+    if (view.operands.empty())
+        return " \\\n        '*: : ' && ret=0\n";
+    std::string out;
     for (size_t k = 0; k < view.operands.size(); ++k) {
         const OperandView &operand = view.operands[k];
         const std::string value = zshValue(operand.name, wordKind(operand.name), {});
@@ -648,7 +655,20 @@ inline std::string zshScope(const CompletionScopes &scopes, size_t s, const std:
         if (operand.repeated)
             out += " \\\n        " + shellQuoted("*" + value);
     }
-    return out + " && ret=0\n    return ret\n}\n";
+    return out + " && ret=0\n";
+}
+
+/// The zsh function of scope s: _arguments over its options, then its commands or its
+/// operands.
+inline std::string zshScope(const CompletionScopes &scopes, size_t s, const std::string &id) {
+    const CommandLineView &view = *scopes.views[s];
+    std::string out = "_velk_" + id + "_" + std::to_string(s) +
+                      "() {\n    local curcontext=$curcontext state state_descr line ret=1\n"
+                      "    typeset -A opt_args\n    _arguments -s -S -C :";
+    for (const OptionView &option : view.options)
+        out += zshOption(option);
+    out += view.commands.empty() ? zshOperands(view) : zshCommands(scopes, s, id);
+    return out + "    return ret\n}\n";
 }
 
 inline std::string zshCompletion(const CommandLineView &view) {
