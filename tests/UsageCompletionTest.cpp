@@ -90,7 +90,7 @@ struct Case {
 // The blocks "== N" then one candidate a line, as the drivers below print them; each
 // candidate loses a fish description, the lead of its case and a directory's '/'.
 std::vector<std::set<std::string>> parseBlocks(const std::string &out,
-                                               const std::vector<Case> &cases) {
+                                               const std::vector<Case> &cases, bool unquote) {
     std::vector<std::set<std::string>> blocks;
     std::istringstream in(out);
     std::string line;
@@ -102,6 +102,10 @@ std::vector<std::set<std::string>> parseBlocks(const std::string &out,
         if (blocks.empty() || blocks.size() > cases.size())
             continue;
         line = line.substr(0, line.find('\t'));
+        if (unquote)  // bash's candidates are quoted for its command line, a \ before a byte
+            for (size_t k = 0; k < line.size(); ++k)
+                if (line[k] == '\\')
+                    line.erase(k, 1);
         const std::string lead = cases[blocks.size() - 1].lead;
         if (!lead.empty() && line.compare(0, lead.size(), lead) == 0)
             line.erase(0, lead.size());
@@ -112,21 +116,25 @@ std::vector<std::set<std::string>> parseBlocks(const std::string &out,
     return blocks;
 }
 
-// The words bash gives the completion function for line: split at blanks and, when
-// split_equals holds (bash's default COMP_WORDBREAKS), around the '=' of "--name=value".
-Words bashWords(const std::string &line, bool split_equals) {
+// The words bash gives the completion function for line: split at blanks and, with
+// breaks (bash's default COMP_WORDBREAKS), at '=' and ':' too, a run of them a word of its
+// own ("--mode=fu" is "--mode", "=", "fu").
+Words bashWords(const std::string &line, bool breaks) {
     Words words;
     std::istringstream in(line);
     std::string word;
     while (in >> word) {
-        const size_t eq = word.find('=');
-        if (split_equals && word.compare(0, 2, "--") == 0 && eq != std::string::npos) {
-            words.push_back(word.substr(0, eq));
-            words.emplace_back("=");
-            if (eq + 1 < word.size())
-                words.push_back(word.substr(eq + 1));
-        } else {
-            words.push_back(word);
+        size_t start = 0;
+        while (start < word.size()) {
+            const bool at_break = word[start] == '=' || word[start] == ':';
+            size_t stop = start;
+            while (stop < word.size() && breaks &&
+                   (word[stop] == '=' || word[stop] == ':') == at_break)
+                ++stop;
+            if (!breaks)
+                stop = word.size();
+            words.push_back(word.substr(start, stop - start));
+            start = stop;
         }
     }
     if (line.empty() || line.back() == ' ')
@@ -135,19 +143,25 @@ Words bashWords(const std::string &line, bool split_equals) {
 }
 
 // bash --norc --noprofile (so no bash-completion package is loaded) sources the script
-// and calls the function `complete -p` names for the program with each case's words.
+// and calls the function `complete -p` names for the program with each case's words, and
+// COMP_LINE and COMP_POINT as bash sets them; without breaks, COMP_WORDBREAKS holds
+// neither '=' nor ':'.
 std::string bashRun(const Sandbox &box, const std::string &script, const std::string &prog,
-                    const std::vector<Case> &cases, bool split_equals) {
+                    const std::vector<Case> &cases, bool breaks) {
     std::string driver = "cd " + shellWord(box.files) + " || exit 1\nsource " + shellWord(script) +
                          "\nf=$(complete -p " + shellWord(prog) +
                          ") || exit 1\nf=${f#*-F }\nf=${f%% *}\n";
+    if (!breaks)
+        driver += "COMP_WORDBREAKS=$' \\t\\n\"\\'><;|&('\n";
     for (size_t i = 0; i < cases.size(); ++i) {
-        const Words words = bashWords(cases[i].line, split_equals);
+        const Words words = bashWords(cases[i].line, breaks);
         driver += "echo '== " + std::to_string(i) + "'\nCOMP_WORDS=(";
         for (const std::string &word : words)
             driver += " " + shellWord(word);
         driver +=
             ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
+            "\nCOMP_LINE=" + shellWord(cases[i].line) +
+            "\nCOMP_POINT=" + std::to_string(std::string(cases[i].line).size()) +
             "\nCOMPREPLY=()\n\"$f\"\n((${#COMPREPLY[@]})) && printf '%s\\n' \"${COMPREPLY[@]}\"\n";
     }
     writeFile(box.dir + "/driver.bash", driver);
@@ -201,7 +215,7 @@ void expectCompletions(const velk::Usage &usage, const std::string &prog, const 
         outputs.push_back(zshRun(box, script, cases));
     }
     for (const std::string &out : outputs) {
-        std::vector<std::set<std::string>> got = parseBlocks(out, cases);
+        std::vector<std::set<std::string>> got = parseBlocks(out, cases, shell == "bash");
         ASSERT_EQ(got.size(), cases.size()) << out;
         for (size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(shell + ": " + cases[i].line);
@@ -372,6 +386,15 @@ TEST(UsageCompletionTest, QuotesEverythingItWrites) {
     // zsh offers the values quoted for its own command line; the words it is given are
     // what matters, and compadd -O shows them unquoted.
     expectCompletions(makeAwkward(), "my-tool.v2", "zsh", {cases[1]});
+
+    // bash inserts its candidates as they are: they come quoted for its command line, and
+    // a typed prefix in that quoting narrows them.
+    const Sandbox box;
+    const std::string script = box.dir + "/script.bash";
+    writeFile(script, makeAwkward().getCompletion("bash"));
+    const std::vector<Case> typed = {{"my-tool.v2 -p ", "", {}}, {"my-tool.v2 -p a\\", "", {}}};
+    const std::string out = bashRun(box, script, "my-tool.v2", typed, true);
+    EXPECT_EQ(out, "== 0\na\\ b\nit\\'s\n\\$HOME\nx\\*y\nsemi\\;colon\n== 1\na\\ b\n");
 }
 
 TEST(UsageCompletionTest, RefusesOtherShellsAndNamelessPrograms) {

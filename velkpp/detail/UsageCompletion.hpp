@@ -93,8 +93,10 @@ inline int takingCode(const OptionView &option) {
 
 // bash: one interpreter of the command line, the same for every program, over tables
 // that _scope and _values fill for a scope. COMP_WORDS holds "--mode", "=", "fu" for
-// "--mode=fu" when '=' breaks words (bash's default): the words are joined again, and
-// the candidates lose what bash keeps of the word (lead).
+// "--mode=fu" (bash breaks words at the characters of COMP_WORDBREAKS too): _words joins
+// the pieces that touch in COMP_LINE again, and the candidates lose what readline keeps
+// of the word (lead). Candidates other than file names are quoted as bash would read
+// them back (%q); file names are quoted by readline (-o filenames).
 inline const char *bashDriver() {
     return R"(_velk_@_find() {
     local j found=
@@ -113,36 +115,57 @@ inline const char *bashDriver() {
     [[ -n $found ]] && id=$found
 }
 
+_velk_@_add() {
+    local lead=$1 c
+    shift
+    for c; do
+        printf -v c %q "$c"
+        cands+=("$lead$c")
+    done
+}
+
 _velk_@_offer() {
     local c
     case $kind in
-    file) compopt -o filenames 2>/dev/null
-        while IFS= read -r c; do list+=("$c"); done < <(compgen -f -- "$2") ;;
-    dir) compopt -o filenames 2>/dev/null
-        while IFS= read -r c; do list+=("$c"); done < <(compgen -d -- "$2") ;;
+    file | dir)
+        compopt -o filenames 2>/dev/null
+        while IFS= read -r c; do cands+=("$1$c"); done < <(compgen -"${kind:0:1}" -- "$2") ;;
     esac
-    for c in "${list[@]}"; do cands+=("$1$c"); done
+    _velk_@_add "$1" "${list[@]}"
+}
+
+_velk_@_words() {
+    local line=${COMP_LINE:0:COMP_POINT} pos=0 i gap
+    for ((i = 0; i <= COMP_CWORD; i++)); do
+        gap=$((i == 0 || ${#line} == 0))
+        while [[ ${line:pos:1} == [[:space:]] ]]; do
+            ((++pos))
+            gap=1
+        done
+        ((pos += ${#COMP_WORDS[i]}))
+        if ((gap)); then
+            words+=("${COMP_WORDS[i]}")
+        else
+            words[-1]+=${COMP_WORDS[i]}
+        fi
+    done
+    words=("${words[@]:1}")
 }
 
 _velk_@() {
     local -a words=() cands=() list=() _velk_words _velk_ids _velk_takes _velk_commands
     local -a _velk_scopes _velk_operands
-    local _velk_repeat kind= w c i k id joined=0 scope=0 expect= ended=0 operand=0
-    for ((i = 1; i <= COMP_CWORD; i++)); do
-        w=${COMP_WORDS[i]}
-        if ((joined)); then
-            words[-1]+=$w
-            joined=0
-        elif [[ $w == = && ${#words[@]} -gt 0 && ${words[-1]} == --?* && ${words[-1]} != *=* ]]; then
-            words[-1]+==
-            joined=1
-        else
-            words+=("$w")
-        fi
-    done
+    local _velk_repeat kind= w c k id scope=0 expect= ended=0 operand=0
+    _velk_@_words
     ((${#words[@]})) || return 0
-    local cur=${words[-1]} tail=${COMP_WORDS[COMP_CWORD]}
-    [[ $tail == = ]] && tail=
+    # Readline replaces the text after the last break character: none of the last piece
+    # when that piece is made of break characters ("--mode=").
+    local cur=${words[-1]} tail=${COMP_WORDS[COMP_CWORD]} rest
+    rest=$tail
+    for ((k = 0; k < ${#COMP_WORDBREAKS}; k++)); do
+        rest=${rest//"${COMP_WORDBREAKS:k:1}"/}
+    done
+    [[ -n $rest ]] || tail=
     local lead=${cur:0:${#cur}-${#tail}}
     unset 'words[-1]'
     _velk_@_scope 0
@@ -192,9 +215,9 @@ _velk_@() {
                 break
             done
         fi
-        ((${#cands[@]})) || cands=("${_velk_words[@]}")
+        ((${#cands[@]})) || _velk_@_add "" "${_velk_words[@]}"
     elif ((${#_velk_commands[@]})); then
-        cands=("${_velk_commands[@]}")
+        _velk_@_add "" "${_velk_commands[@]}"
     else
         k=$operand
         ((k >= ${#_velk_operands[@]} && _velk_repeat)) && k=$((${#_velk_operands[@]} - 1))
