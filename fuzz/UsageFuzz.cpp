@@ -327,6 +327,9 @@ class Run {
     velk::Usage usage;
     Model model;
     std::string rendered;
+    std::vector<std::string> parsed;  // the last parse: its arguments, outcome and message
+    bool parsed_ok = false;
+    std::string parsed_error;
 
 public:
     Run(velkfuzz::FuzzInput &_in, const std::string &_name) : in(_in), name(_name), usage(_name) {}
@@ -650,6 +653,32 @@ public:
         FUZZ_CHECK(error == (ok ? "untouched" : prog + model.error),
                    "message " + velkfuzz::show(error) + ", want " +
                        velkfuzz::show(ok ? "untouched" : prog + model.error));
+        parsed = args;
+        parsed_ok = ok;
+        parsed_error = error;
+    }
+
+    // The same description as the command of a tool, given the same arguments after its
+    // word: the same outcome, the message naming the path ("tool NAME: ..."), the same
+    // operands.
+    void parseAsCommand() {
+        if (name.empty())
+            return;
+        velk::Usage tool("tool");
+        FUZZ_CHECK(tool.addCommand(usage), "addCommand refused " + velkfuzz::show(name));
+        std::vector<std::string> args = {"tool", name};
+        args.insert(args.end(), parsed.begin() + 1, parsed.end());
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        std::string error = "untouched";
+        const bool ok = tool.setArguments(static_cast<int>(argv.size()), argv.data(), &error);
+        FUZZ_CHECK(ok == parsed_ok && error == (ok ? parsed_error : "tool " + parsed_error),
+                   "as a command: " + velkfuzz::show(error) + ", alone " +
+                       velkfuzz::show(parsed_error));
+        FUZZ_CHECK(tool.getCommand() == name &&
+                       tool.getCommandUsage().getProcArgs() == usage.getProcArgs(),
+                   "as a command, the operands differ");
     }
 
     // What was read stays queryable, also after an error, by character and by name.
@@ -743,5 +772,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     run.checkOptions();
     run.checkOperands();
     run.checkTextUnchanged();
+    run.parseAsCommand();
     return 0;
 }
