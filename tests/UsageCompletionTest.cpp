@@ -517,6 +517,8 @@ TEST(UsageCompletionTest, ManPageEscapesWhatRoffWouldRead) {
         words += i == 16 ? ".dot " : "word ";  // the second line starts at the 17th
     wide.addUsageBegin(words + std::string(100, 'x') + " end");
     const std::string filled = wide.getManPage("1", "2026-12-31");
+    // A word past 80 bytes keeps a line of its own, which mandoc accepts; groff warns that
+    // it cannot break a word wider than its line, so the linted page stops before it.
     expectLintClean(filled.substr(0, filled.find(std::string(100, 'x'))) + "\n");
     EXPECT_NE(filled.find("\n\\&.dot word"), std::string::npos) << filled;
     EXPECT_NE(rendered(filled).find("word word .dot word"), std::string::npos) << filled;
