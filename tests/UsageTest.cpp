@@ -16,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__GLIBC__)  // the differential tests' oracle
@@ -1386,6 +1387,11 @@ TEST(UsageTest, UpdateReplacesDefinitions) {
     EXPECT_TRUE(u.update(u));
     EXPECT_EQ(u.getUsage(), want);
 }
+
+// import and update build their result aside and move it in: all or nothing needs a move
+// that cannot throw.
+static_assert(std::is_nothrow_move_assignable<velk::Usage>::value, "noexcept move");
+static_assert(std::is_nothrow_move_constructible<velk::Usage>::value, "noexcept move");
 
 TEST(UsageTest, ImportAndUpdateCarryTheNewDefinitions) {
     velk::Usage base("b");

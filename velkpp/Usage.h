@@ -198,6 +198,12 @@ class Usage {
     inline long long _integerOf(const char *where, size_t at, const String &spelled,
                                 size_t i) const;
     inline double _numberOf(const char *where, size_t at, const String &spelled, size_t i) const;
+    // Where each of other's options is here, by character or first long name, into
+    // *target; false when one is not here.
+    inline bool _targets(const Usage &other, std::vector<size_t> *target) const;
+    // The lookup table once the options at target took other's names: each in the place
+    // of its first old name, or at the end.
+    inline Names _renamed(const Usage &other, const std::vector<size_t> &target) const;
     // Whether the operands' shape holds: no operand after a repeated one, no required
     // one after an optional one, names unique and not empty.
     inline static bool _operandsFit(const Operands &list);
@@ -210,12 +216,21 @@ class Usage {
     inline bool _expand(const String &prog, Strings *args, String *message) const;
     inline bool _expandInto(const String &prog, const Strings &in, size_t from, Strings *chain,
                             Strings *out, bool *ended, String *message) const;
+    // The value of option (spelled as written, "-x" or "--name"): *attached when not null,
+    // else its default when the value is optional, else the next argument, moving *i on
+    // to it.
+    inline bool _readValue(const String &prog, Option &option, const String &spelled,
+                           const String *attached, const Strings &args, size_t *i, String *message);
     // The cluster args[*i] ("-abc", "-ovalue"); an option that takes the next argument as
     // its value moves *i on to it.
     inline bool _readCluster(const String &prog, const Strings &args, size_t *i, String *message);
     // The long option args[*i] ("--name", "--name=value", "--name value", or a prefix of
     // a name); one that takes the next argument as its value moves *i on to it.
     inline bool _readLong(const String &prog, const Strings &args, size_t *i, String *message);
+    // The message for arg, a long option that selects none: unrecognized (typed has no
+    // match) or ambiguous (between the names given).
+    inline String _unknownLong(const String &prog, const String &arg, const String &typed,
+                               const Strings &ambiguous) const;
     // The name entry typed whole, or else the option glibc's rule finds for a prefix:
     // npos when there is none, or when it is ambiguous, its names then in *ambiguous.
     inline size_t _findLong(const String &typed, Strings *ambiguous) const;
@@ -241,8 +256,17 @@ class Usage {
     // This description as the completion scripts and the manual page read it.
     inline detail::CommandLineView _view() const;
 
-    // The --help text's pieces: the usage line, the list of options and operands.
+    // One entry of the --help list: its head ("  -x, --name=TYPE") and its paragraphs
+    // (the description, then the described accepted values), written from one column.
+    struct HelpEntry {
+        String head;
+        Strings text;
+    };
+    // The --help text's pieces: the usage line, the entries of the options and operands,
+    // one entry laid out, the list.
     inline String _helpUsageLine(size_t width) const;
+    inline std::vector<HelpEntry> _helpEntries() const;
+    inline static String _helpEntry(const HelpEntry &entry, size_t column, size_t width);
     inline String _helpList(size_t width) const;
 
 public:
@@ -309,6 +333,7 @@ public:
     /// option, takes no value, or already accepts value.
     [[nodiscard]] inline bool addOptionValueAccept(unsigned char opt, const String &value,
                                                    const String &description);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool addOptionValueAccept(const String &long_name, const String &value,
                                                    const String &description);
     /// Gives opt's option the long name long_name, written without the dashes: "--name"
@@ -317,15 +342,17 @@ public:
     /// or a byte outside printable ASCII, or is a long name of any option.
     [[nodiscard]] inline bool addOptionLong(unsigned char opt, const String &long_name);
     /// Gives opt's option one more long name, listed after its others in its block
-    /// ("-q, --quiet, --silent"). False, and nothing changed, when opt has no option or
-    /// long_name is refused as addOptionLong refuses a name.
+    /// ("-q, --quiet, --silent"; the first, when it has none). False, and nothing changed,
+    /// when opt has no option or long_name is refused as addOptionLong refuses a name.
     [[nodiscard]] inline bool addOptionAlias(unsigned char opt, const String &long_name);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool addOptionAlias(const String &long_name, const String &alias);
     /// Makes opt's value optional, as getopt's "c::": only "-cVALUE" and "--name=VALUE"
     /// give a value, a bare "-c" or "--name" records the default ("" when none), and the
     /// next argument is never taken. Shown as "-c, --name[=TYPE]" ("-c[TYPE]" without a
     /// long name). False, and nothing changed, when opt has no option or takes no value.
     [[nodiscard]] inline bool setOptionValueOptional(unsigned char opt);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool setOptionValueOptional(const String &long_name);
     /// Makes opt's values integers from min to max: an optional '-' and decimal digits,
     /// the whole text, checked while parsing ("p: invalid argument '4x' for '-n': an
@@ -333,6 +360,7 @@ public:
     /// option, is a flag, min is above max, or the default is neither "" nor such an
     /// integer.
     [[nodiscard]] inline bool setOptionInteger(unsigned char opt, long long min, long long max);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool setOptionInteger(const String &long_name, long long min,
                                                long long max);
     /// Makes opt's values numbers from min to max: the whole text as std::from_chars reads
@@ -340,6 +368,7 @@ public:
     /// parsing ("... a number from 0.5 to 2 is expected", bounds in their shortest exact
     /// form). Same refusals, and a NaN bound.
     [[nodiscard]] inline bool setOptionNumber(unsigned char opt, double min, double max);
+    /// The same for the option named long_name (typed whole; an alias names it too).
     [[nodiscard]] inline bool setOptionNumber(const String &long_name, double min, double max);
 
     /// Adds an operand: the next operand of a parse goes to it (a repeated one takes all
@@ -379,19 +408,23 @@ public:
     /// How many times opt was given in the last parse.
     /// Throws: std::invalid_argument when opt has no option.
     inline size_t getOptionValuesCount(unsigned char opt) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
     inline size_t getOptionValuesCount(const String &long_name) const;
     /// The i-th value given for opt; for i at or past the count, the default ("" when
     /// there is none), so index 0 is the value in force.
     /// Throws: std::invalid_argument when opt has no option.
     inline String getOptionValue(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
     inline String getOptionValue(const String &long_name, size_t i) const;
     /// getOptionValue(opt, i) as an integer, for an option made one by setOptionInteger.
     /// Throws: std::invalid_argument when opt has no option or it is no integer option;
     /// std::out_of_range when i is at or past the count and there is no default.
     inline long long getOptionInteger(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
     inline long long getOptionInteger(const String &long_name, size_t i) const;
     /// The same for a number option (setOptionNumber).
     inline double getOptionNumber(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
     inline double getOptionNumber(const String &long_name, size_t i) const;
 
     /// The operands of the last parse, in order.
@@ -471,13 +504,13 @@ public:
     inline String getManPage(const String &section, const String &date) const;
 
     /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
-    /// earlier call. Options may come anywhere before "--" (which ends them) or, with
-    /// setStopAtFirstOperand, before the first operand; "-abc" is a cluster read left to
-    /// right; an option with a value takes the rest of its cluster or else the next
-    /// argument as it is ("-o -x" gives "-x"), one with an optional value only the rest of
-    /// its cluster; a lone "-" is an operand; repeats record every occurrence in order.
-    /// When an option has a long name, "--name" selects it, and so does a prefix that
-    /// getopt_long takes: a name typed whole wins; otherwise the names are matched in
+    /// earlier call (with setResponseFiles, after replacing each "@FILE"). Options may come
+    /// anywhere before "--" (which ends them) or, with setStopAtFirstOperand, before the first
+    /// operand; "-abc" is a cluster read left to right; an option with a value takes the rest of
+    /// its cluster or else the next argument as it is ("-o -x" gives "-x"), one with an optional
+    /// value only the rest of its cluster; a lone "-" is an operand; repeats record every
+    /// occurrence in order. When an option has a long name, "--name" selects it, and so does a
+    /// prefix that getopt_long takes: a name typed whole wins; otherwise the names are matched in
     /// registration order, each match after the first counting when it selects another
     /// option than the first (aliases of one option never do), and a prefix with counted
     /// matches is an error listing the first and the counted ones in registration order.

@@ -25,6 +25,7 @@
 namespace velk {
 
 namespace detail {
+namespace usage {  // helpers of Usage only
 
 /// The shortest text that reads back as x ("0.5", "1e+100").
 inline std::string shortestText(double x) {
@@ -117,6 +118,61 @@ inline std::vector<std::string> wrapLines(const std::string &text, size_t first,
     return lines;
 }
 
+/// The arguments of a response file's text as GCC reads them: blanks separate them,
+/// a backslash takes the next byte as it is (within quotes too), single and double
+/// quotes group until their match; the text ends at a NUL. Only blanks: no argument.
+inline std::vector<std::string> responseArguments(const std::string &text) {
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    std::vector<std::string> out;
+    const size_t end = (std::min)(text.find('\0'), text.size());
+    size_t p = 0;
+    while (p < end && blank(text[p]))
+        ++p;
+    while (p < end) {
+        std::string arg;
+        char quote = 0;
+        for (; p < end && (quote != 0 || !blank(text[p])); ++p) {
+            const char c = text[p];
+            if (c == '\\') {
+                if (++p < end)
+                    arg += text[p];
+            } else if (quote != 0 && c == quote) {
+                quote = 0;
+            } else if (quote == 0 && (c == '\'' || c == '"')) {
+                quote = c;
+            } else {
+                arg += c;
+            }
+        }
+        out.push_back(arg);
+        while (p < end && blank(text[p]))
+            ++p;
+    }
+    return out;
+}
+
+/// The whole of file name in *text; false with the system's reason in *reason.
+inline bool readFile(const std::string &name, std::string *text, std::string *reason) {
+    const size_t limit = size_t{64} << 20;
+    std::FILE *f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= limit)
+        text->append(buffer, got);
+    const int fault = std::ferror(f) ? errno : text->size() > limit ? EFBIG : 0;
+    std::fclose(f);
+    if (fault != 0)
+        *reason = std::strerror(fault);
+    return fault == 0;
+}
+
+}  // namespace usage
 }  // namespace detail
 
 // Usage::Value
@@ -194,10 +250,11 @@ inline bool Usage::Option::fitsKind(const String &value) const {
     double number = 0;
     switch (kind) {
     case Kind::integer:
-        return detail::readInteger(value, &integer) && integer_min <= integer &&
+        return detail::usage::readInteger(value, &integer) && integer_min <= integer &&
                integer <= integer_max;
     case Kind::number:
-        return detail::readNumber(value, &number) && number_min <= number && number <= number_max;
+        return detail::usage::readNumber(value, &number) && number_min <= number &&
+               number <= number_max;
     case Kind::text:
         break;
     }
@@ -208,8 +265,8 @@ inline auto Usage::Option::getKindText() const -> String {
     if (kind == Kind::integer)
         return "an integer from " + std::to_string(integer_min) + " to " +
                std::to_string(integer_max);
-    return "a number from " + detail::shortestText(number_min) + " to " +
-           detail::shortestText(number_max);
+    return "a number from " + detail::usage::shortestText(number_min) + " to " +
+           detail::usage::shortestText(number_max);
 }
 
 inline auto Usage::Option::getKind() const -> Kind { return kind; }
@@ -218,7 +275,7 @@ inline bool Usage::Option::setInteger(long long min, long long max) {
     long long v = 0;
     if (!has_value || min > max ||
         (!value_default.empty() &&
-         !(detail::readInteger(value_default, &v) && min <= v && v <= max)))
+         !(detail::usage::readInteger(value_default, &v) && min <= v && v <= max)))
         return false;
     kind = Kind::integer;
     integer_min = min;
@@ -230,7 +287,7 @@ inline bool Usage::Option::setNumber(double min, double max) {
     double v = 0;
     if (!has_value || !(min <= max) ||
         (!value_default.empty() &&
-         !(detail::readNumber(value_default, &v) && min <= v && v <= max)))
+         !(detail::usage::readNumber(value_default, &v) && min <= v && v <= max)))
         return false;
     kind = Kind::number;
     number_min = min;
@@ -480,7 +537,7 @@ inline long long Usage::_integerOf(const char *where, size_t at, const String &s
     if (option.getKind() != Kind::integer)
         detail::fail<std::invalid_argument>(where, "'" + spelled + "' is not an integer option");
     long long v = 0;
-    if (!detail::readInteger(option.getValue(i), &v))
+    if (!detail::usage::readInteger(option.getValue(i), &v))
         detail::fail<std::out_of_range>(where, "'" + spelled + "' has no value " +
                                                    std::to_string(i) + " and no default");
     return v;
@@ -492,7 +549,7 @@ inline double Usage::_numberOf(const char *where, size_t at, const String &spell
     if (option.getKind() != Kind::number)
         detail::fail<std::invalid_argument>(where, "'" + spelled + "' is not a number option");
     double v = 0;
-    if (!detail::readNumber(option.getValue(i), &v))
+    if (!detail::usage::readNumber(option.getValue(i), &v))
         detail::fail<std::out_of_range>(where, "'" + spelled + "' has no value " +
                                                    std::to_string(i) + " and no default");
     return v;
@@ -527,64 +584,6 @@ inline bool Usage::_checkArgv(int argc, char **argv, String *message) const {
     return false;
 }
 
-namespace detail {
-
-/// The arguments of a response file's text as GCC reads them: blanks separate them,
-/// a backslash takes the next byte as it is (within quotes too), single and double
-/// quotes group until their match; the text ends at a NUL. Only blanks: no argument.
-inline std::vector<std::string> responseArguments(const std::string &text) {
-    auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
-    std::vector<std::string> out;
-    const size_t end = (std::min)(text.find('\0'), text.size());
-    size_t p = 0;
-    while (p < end && blank(text[p]))
-        ++p;
-    while (p < end) {
-        std::string arg;
-        char quote = 0;
-        for (; p < end && (quote != 0 || !blank(text[p])); ++p) {
-            const char c = text[p];
-            if (c == '\\') {
-                if (++p < end)
-                    arg += text[p];
-            } else if (quote != 0 && c == quote) {
-                quote = 0;
-            } else if (quote == 0 && (c == '\'' || c == '"')) {
-                quote = c;
-            } else {
-                arg += c;
-            }
-        }
-        out.push_back(arg);
-        while (p < end && blank(text[p]))
-            ++p;
-    }
-    return out;
-}
-
-/// The whole of file name in *text; false with the system's reason in *reason.
-inline bool readFile(const std::string &name, std::string *text, std::string *reason) {
-    const size_t limit = size_t{64} << 20;
-    std::FILE *f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text->size() <= limit)
-        text->append(buffer, got);
-    const int fault = std::ferror(f) ? errno : text->size() > limit ? EFBIG : 0;
-    std::fclose(f);
-    if (fault != 0)
-        *reason = std::strerror(fault);
-    return fault == 0;
-}
-
-}  // namespace detail
-
 inline bool Usage::_expand(const String &prog, Strings *args, String *message) const {
     Strings out(1, (*args)[0]), chain;
     bool ended = false;
@@ -609,17 +608,36 @@ inline bool Usage::_expandInto(const String &prog, const Strings &in, size_t fro
             return false;
         }
         String text, reason;
-        if (!detail::readFile(file, &text, &reason)) {
+        if (!detail::usage::readFile(file, &text, &reason)) {
             *message = prog + ": cannot read response file '" + _printable(file) + "': ";
             *message += reason;
             return false;
         }
         chain->push_back(file);
-        if (!_expandInto(prog, detail::responseArguments(text), 0, chain, out, ended, message))
+        if (!_expandInto(prog, detail::usage::responseArguments(text), 0, chain, out, ended,
+                         message))
             return false;
         chain->pop_back();
     }
     return true;
+}
+
+inline bool Usage::_readValue(const String &prog, Option &option, const String &spelled,
+                              const String *attached, const Strings &args, size_t *i,
+                              String *message) {
+    if (attached != nullptr)
+        return _take(prog, option, *attached, spelled, message);
+    if (option.isValueOptional()) {
+        option.setValue(option.getDefault());
+        return true;
+    }
+    if (*i + 1 < args.size())
+        return _take(prog, option, args[++*i], spelled, message);
+    // getopt's two wordings: "-x" (spelled "-" and the character) or "--name".
+    *message = spelled.compare(0, 2, "--") == 0
+                   ? prog + ": option '" + spelled + "' requires an argument"
+                   : prog + ": option requires an argument -- '" + spelled.substr(1) + "'";
+    return false;
 }
 
 inline bool Usage::_readCluster(const String &prog, const Strings &args, size_t *i,
@@ -637,17 +655,9 @@ inline bool Usage::_readCluster(const String &prog, const Strings &args, size_t 
             option.setValue(String());
             continue;
         }
-        const String spelled = _spelled(c);
-        if (p + 1 < arg.size())
-            return _take(prog, option, arg.substr(p + 1), spelled, message);
-        if (option.isValueOptional()) {
-            option.setValue(option.getDefault());
-            return true;
-        }
-        if (*i + 1 < args.size())
-            return _take(prog, option, args[++*i], spelled, message);
-        *message = prog + ": option requires an argument -- " + _quoted(c);
-        return false;
+        const String rest = arg.substr(p + 1);
+        return _readValue(prog, option, _spelled(c), rest.empty() ? nullptr : &rest, args, i,
+                          message);
     }
     return true;
 }
@@ -659,17 +669,7 @@ inline bool Usage::_readLong(const String &prog, const Strings &args, size_t *i,
     Strings ambiguous;
     const size_t entry = _findLong(typed, &ambiguous);
     if (entry == npos) {
-        if (ambiguous.empty()) {
-            Strings known;
-            for (const Name &n : names)
-                known.push_back(n.text);
-            *message = prog + ": unrecognized option '" + _printable(arg) + "'" +
-                       _suggest(typed, known, "--");
-            return false;
-        }
-        *message = prog + ": option '" + _printable(arg) + "' is ambiguous; possibilities:";
-        for (const String &long_name : ambiguous)
-            *message += " '--" + long_name + "'";
+        *message = _unknownLong(prog, arg, typed, ambiguous);
         return false;
     }
     Option &option = options[names[entry].option];
@@ -683,16 +683,24 @@ inline bool Usage::_readLong(const String &prog, const Strings &args, size_t *i,
         option.setValue(String());
         return true;
     }
-    if (equals != String::npos)
-        return _take(prog, option, arg.substr(equals + 1), spelled, message);
-    if (option.isValueOptional()) {
-        option.setValue(option.getDefault());
-        return true;
+    const String value = equals == String::npos ? String() : arg.substr(equals + 1);
+    return _readValue(prog, option, spelled, equals == String::npos ? nullptr : &value, args, i,
+                      message);
+}
+
+inline auto Usage::_unknownLong(const String &prog, const String &arg, const String &typed,
+                                const Strings &ambiguous) const -> String {
+    if (ambiguous.empty()) {
+        Strings known;
+        for (const Name &n : names)
+            known.push_back(n.text);
+        return prog + ": unrecognized option '" + _printable(arg) + "'" +
+               _suggest(typed, known, "--");
     }
-    if (*i + 1 < args.size())
-        return _take(prog, option, args[++*i], spelled, message);
-    *message = prog + ": option '" + spelled + "' requires an argument";
-    return false;
+    String message = prog + ": option '" + _printable(arg) + "' is ambiguous; possibilities:";
+    for (const String &long_name : ambiguous)
+        message += " '--" + long_name + "'";
+    return message;
 }
 
 inline size_t Usage::_findLong(const String &typed, Strings *ambiguous) const {
@@ -722,7 +730,7 @@ inline auto Usage::_suggest(const String &typed, const Strings &known, const Str
         return String();
     size_t best = npos, best_distance = 3;
     for (size_t k = 0; k < known.size(); ++k) {
-        const size_t d = detail::editDistance(typed, known[k]);
+        const size_t d = detail::usage::editDistance(typed, known[k]);
         if (d < best_distance && 2 * d < typed.size()) {
             best = k;
             best_distance = d;
@@ -941,16 +949,45 @@ inline bool Usage::import(const Usage &other) {
     return true;
 }
 
-inline bool Usage::update(const Usage &other) {
-    // Where each of other's options lands here.
-    std::vector<size_t> target(other.options.size(), npos);
+inline bool Usage::_targets(const Usage &other, std::vector<size_t> *target) const {
     for (size_t k = 0; k < other.options.size(); ++k) {
         const Option &option = other.options[k];
-        target[k] =
+        const size_t at =
             option.getOpt() != 0 ? _find(option.getOpt()) : _find(other._namesOf(k).front());
-        if (target[k] == npos || (option.getOpt() == 0 && options[target[k]].getOpt() != 0))
+        if (at == npos || (option.getOpt() == 0 && options[at].getOpt() != 0))
             return false;
+        target->push_back(at);
     }
+    return true;
+}
+
+inline auto Usage::_renamed(const Usage &other, const std::vector<size_t> &target) const -> Names {
+    std::vector<char> replaced(options.size(), 0), placed(options.size(), 0);
+    for (const size_t at : target)
+        replaced[at] = 1;
+    Names out;
+    auto place = [&](size_t at) {
+        for (size_t k = 0; k < target.size(); ++k)
+            if (target[k] == at)
+                for (const String &text : other._namesOf(k))
+                    out.push_back(Name{text, at});
+        placed[at] = 1;
+    };
+    for (const Name &n : names)
+        if (!replaced[n.option])
+            out.push_back(n);
+        else if (!placed[n.option])
+            place(n.option);
+    for (size_t at = 0; at < options.size(); ++at)
+        if (replaced[at] && !placed[at])
+            place(at);
+    return out;
+}
+
+inline bool Usage::update(const Usage &other) {
+    std::vector<size_t> target;
+    if (!_targets(other, &target))
+        return false;
     Operands redefined = operands;
     for (const Operand &operand : other.operands) {
         auto it = std::find_if(redefined.begin(), redefined.end(),
@@ -959,42 +996,23 @@ inline bool Usage::update(const Usage &other) {
             return false;
         it->redefine(operand);
     }
-    Usage updated = *this;
-    std::vector<char> replaced(options.size(), 0);
-    for (size_t k = 0; k < other.options.size(); ++k) {
-        updated.options[target[k]].redefine(other.options[k]);
-        replaced[target[k]] = 1;
-    }
-    // Each replaced option's names go where its first name was, or at the end.
-    Names rebuilt;
-    std::vector<char> placed(options.size(), 0);
-    auto place = [&](size_t at) {
-        for (size_t k = 0; k < other.options.size(); ++k)
-            if (target[k] == at)
-                for (const String &text : other._namesOf(k))
-                    rebuilt.push_back(Name{text, at});
-        placed[at] = 1;
-    };
-    for (const Name &n : names)
-        if (!replaced[n.option])
-            rebuilt.push_back(n);
-        else if (!placed[n.option])
-            place(n.option);
-    for (size_t at = 0; at < options.size(); ++at)
-        if (replaced[at] && !placed[at])
-            place(at);
+    Names renamed = _renamed(other, target);
     std::set<String> unique;
-    for (const Name &n : rebuilt)
+    for (const Name &n : renamed)
         if (!unique.insert(n.text).second)
             return false;
     if (!_operandsFit(redefined))
         return false;
+    // Build the whole result aside (other may be *this), then move it in.
+    Usage updated = *this;
+    for (size_t k = 0; k < target.size(); ++k)
+        updated.options[target[k]].redefine(other.options[k]);
     for (const Usage &command : other.commands) {
         const size_t k = _findCommand(command.name);
         if (k == npos || !updated.commands[k].update(command))
             return false;
     }
-    updated.names.swap(rebuilt);
+    updated.names.swap(renamed);
     updated.operands.swap(redefined);
     *this = std::move(updated);
     return true;
@@ -1237,19 +1255,13 @@ inline auto Usage::_helpUsageLine(size_t width) const -> String {
     const String lead = "Usage: ";
     const size_t room = width > lead.size() ? width - lead.size() : 1;
     String out;
-    for (const String &line : detail::wrapLines(words, room, room))
+    for (const String &line : detail::usage::wrapLines(words, room, room))
         out += (out.empty() ? lead : String(lead.size(), ' ')) + line + "\n";
     return out;
 }
 
-inline auto Usage::_helpList(size_t width) const -> String {
-    // Each entry: its head and its paragraphs (the description, then the accepted values),
-    // whose lines start in one column.
-    struct Entry {
-        String head;
-        Strings text;
-    };
-    std::vector<Entry> entries;
+inline auto Usage::_helpEntries() const -> std::vector<HelpEntry> {
+    std::vector<HelpEntry> entries;
     for (size_t at = 0; at < options.size(); ++at) {
         const Option &option = options[at];
         String text = option.getFilledDescription();
@@ -1257,51 +1269,59 @@ inline auto Usage::_helpList(size_t width) const -> String {
             text += text.empty() ? "(required)" : " (required)";
         if (option.hasValue() && !option.getDefault().empty())
             text += (text.empty() ? "(default: " : " (default: ") + option.getDefault() + ")";
-        Entry entry{option.getHelpHead(_namesOf(at)), Strings(1, text)};
+        HelpEntry entry{option.getHelpHead(_namesOf(at)), Strings(1, text)};
         for (const Value &v : option.getValuesAccept())
             if (!v.getDescription().empty())
                 entry.text.push_back(v.getValue() + ": " + v.getDescription());
         entries.push_back(entry);
     }
-    const size_t options_end = entries.size();
     for (const Operand &operand : operands)
-        entries.push_back(Entry{"  " + operand.getSummary(), Strings(1, operand.getDescription())});
-    // The commands after a heading of their own, each with its first line.
-    const size_t commands_start = entries.size();
+        entries.push_back(
+            HelpEntry{"  " + operand.getSummary(), Strings(1, operand.getDescription())});
     for (const Usage &command : commands)
         entries.push_back(
-            Entry{"  " + command.name, Strings(1, detail::firstLine(command.usage_begin))});
+            HelpEntry{"  " + command.name, Strings(1, detail::firstLine(command.usage_begin))});
+    return entries;
+}
 
+inline auto Usage::_helpEntry(const HelpEntry &entry, size_t column, size_t width) -> String {
+    std::vector<std::pair<size_t, String>> lines;  // indent past the column, words
+    for (size_t p = 0; p < entry.text.size(); ++p) {
+        const size_t indent = p == 0 ? 0 : 2;
+        const size_t room = width > column + indent ? width - column - indent : 1;
+        if (!entry.text[p].empty())
+            for (String &words : detail::usage::wrapLines(entry.text[p], room, room))
+                lines.emplace_back(indent, std::move(words));
+    }
+    String out;
+    size_t from = 0;
+    if (!lines.empty() && !lines[0].second.empty() && entry.head.size() + 2 <= column) {
+        out += entry.head + String(column - entry.head.size(), ' ') + lines[0].second + "\n";
+        from = 1;
+    } else {
+        out += entry.head + "\n";
+    }
+    for (size_t l = from; l < lines.size(); ++l)
+        out += lines[l].second.empty()
+                   ? String("\n")
+                   : String(column + lines[l].first, ' ') + lines[l].second + "\n";
+    return out;
+}
+
+inline auto Usage::_helpList(size_t width) const -> String {
+    const std::vector<HelpEntry> entries = _helpEntries();
+    // One column for every description, far enough for the heads that fit.
     size_t column = 0;
-    for (const Entry &entry : entries)
+    for (const HelpEntry &entry : entries)
         column = (std::max)(column, entry.head.size() + 2);
     column = (std::min)(column, (std::min)(size_t{30}, width / 2));
     String out;
     for (size_t k = 0; k < entries.size(); ++k) {
-        if (k == options_end && k > 0)
-            out += "\n";
-        if (k == commands_start && !commands.empty())
-            out += "Commands:\n";
-        const Entry &entry = entries[k];
-        std::vector<std::pair<size_t, String>> lines;  // indent past the column, words
-        for (size_t p = 0; p < entry.text.size(); ++p) {
-            const size_t indent = p == 0 ? 0 : 2;
-            const size_t room = width > column + indent ? width - column - indent : 1;
-            if (!entry.text[p].empty())
-                for (String &words : detail::wrapLines(entry.text[p], room, room))
-                    lines.emplace_back(indent, std::move(words));
-        }
-        size_t from = 0;
-        if (!lines.empty() && !lines[0].second.empty() && entry.head.size() + 2 <= column) {
-            out += entry.head + String(column - entry.head.size(), ' ') + lines[0].second + "\n";
-            from = 1;
-        } else {
-            out += entry.head + "\n";
-        }
-        for (size_t l = from; l < lines.size(); ++l)
-            out += lines[l].second.empty()
-                       ? String("\n")
-                       : String(column + lines[l].first, ' ') + lines[l].second + "\n";
+        if (k == options.size() && k > 0)
+            out += "\n";  // the operands after an empty line
+        if (k == options.size() + operands.size() && !commands.empty())
+            out += "Commands:\n";  // and the commands after a heading of their own
+        out += _helpEntry(entries[k], column, width);
     }
     return out;
 }
@@ -1309,7 +1329,7 @@ inline auto Usage::_helpList(size_t width) const -> String {
 inline auto Usage::getHelp(size_t width) const -> String {
     auto paragraph = [width](const String &text) {
         String out;
-        for (const String &line : detail::wrapLines(text, width, width))
+        for (const String &line : detail::usage::wrapLines(text, width, width))
             out += line + "\n";
         return out;
     };
