@@ -11,7 +11,9 @@
 namespace velk {
 
 namespace detail {
+namespace usage {
 struct CommandLineView;
+}  // namespace usage
 }  // namespace detail
 
 /// A program's command line: options (flags, or options taking a value with a type name,
@@ -254,7 +256,7 @@ class Usage {
     // Forgets what the last parse recorded, in the commands too.
     inline void _forgetParse();
     // This description as the completion scripts and the manual page read it.
-    inline detail::CommandLineView _view() const;
+    inline detail::usage::CommandLineView _view() const;
 
     // One entry of the --help list: its head ("  -x, --name=TYPE") and its paragraphs
     // (the description, then the described accepted values), written from one column.

@@ -865,8 +865,8 @@ inline void Usage::_forgetParse() {
         command._forgetParse();
 }
 
-inline auto Usage::_view() const -> detail::CommandLineView {
-    detail::CommandLineView view;
+inline auto Usage::_view() const -> detail::usage::CommandLineView {
+    detail::usage::CommandLineView view;
     view.name = name;
     view.begin = usage_begin;
     view.end = usage_end;
@@ -879,12 +879,12 @@ inline auto Usage::_view() const -> detail::CommandLineView {
             order.push_back(at);
     for (const size_t at : order) {
         const Option &option = options[at];
-        detail::OptionView o;
+        detail::usage::OptionView o;
         o.short_name = option.getOpt();
         o.long_names = _namesOf(at);
-        o.taking = !option.hasValue()         ? detail::ValueTaking::none
-                   : option.isValueOptional() ? detail::ValueTaking::optional
-                                              : detail::ValueTaking::required;
+        o.taking = !option.hasValue()         ? detail::usage::ValueTaking::none
+                   : option.isValueOptional() ? detail::usage::ValueTaking::optional
+                                              : detail::usage::ValueTaking::required;
         o.required = option.isRequired();
         if (option.hasValue()) {
             o.value_name = option.getType();
@@ -896,8 +896,9 @@ inline auto Usage::_view() const -> detail::CommandLineView {
         view.options.push_back(std::move(o));
     }
     for (const Operand &operand : operands)
-        view.operands.push_back(detail::OperandView{operand.getName(), operand.getDescription(),
-                                                    operand.isRequired(), operand.isRepeated()});
+        view.operands.push_back(
+            detail::usage::OperandView{operand.getName(), operand.getDescription(),
+                                       operand.isRequired(), operand.isRepeated()});
     for (const Usage &command : commands)
         view.commands.push_back(command._view());
     view.command_required = command_required;
@@ -1219,7 +1220,7 @@ inline auto Usage::getUsage() const -> String {
     if (!commands.empty()) {
         out += "COMMANDS\n";
         for (const Usage &command : commands) {
-            const String line = detail::firstLine(command.usage_begin);
+            const String line = detail::usage::firstLine(command.usage_begin);
             out += "    " + command.name + (line.empty() ? "" : "  " + line) + "\n";
         }
         out += "\n";
@@ -1279,8 +1280,8 @@ inline auto Usage::_helpEntries() const -> std::vector<HelpEntry> {
         entries.push_back(
             HelpEntry{"  " + operand.getSummary(), Strings(1, operand.getDescription())});
     for (const Usage &command : commands)
-        entries.push_back(
-            HelpEntry{"  " + command.name, Strings(1, detail::firstLine(command.usage_begin))});
+        entries.push_back(HelpEntry{"  " + command.name,
+                                    Strings(1, detail::usage::firstLine(command.usage_begin))});
     return entries;
 }
 
@@ -1358,18 +1359,18 @@ inline auto Usage::getCompletion(const String &shell) const -> String {
         detail::fail<std::invalid_argument>("Usage::getCompletion",
                                             "a program without a name cannot be completed");
     if (shell == "bash")
-        return detail::bashCompletion(_view());
+        return detail::usage::bashCompletion(_view());
     if (shell == "zsh")
-        return detail::zshCompletion(_view());
+        return detail::usage::zshCompletion(_view());
     if (shell == "fish")
-        return detail::fishCompletion(_view());
+        return detail::usage::fishCompletion(_view());
     detail::fail<std::invalid_argument>("Usage::getCompletion", "no completion for the shell '" +
                                                                     _printable(shell) +
                                                                     "' (bash, zsh or fish)");
 }
 
 inline auto Usage::getManPage(const String &section, const String &date) const -> String {
-    return detail::manPage(_view(), section, date);
+    return detail::usage::manPage(_view(), section, date);
 }
 
 inline bool Usage::setArguments(int argc, char **argv, String *error) {

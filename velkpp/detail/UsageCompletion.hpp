@@ -14,6 +14,7 @@
 
 namespace velk {
 namespace detail {
+namespace usage {
 
 /// The program and its commands, numbered depth first from 0 (the program): the scripts
 /// name a command's place by its number, so that no command word is ever a shell name.
@@ -708,6 +709,7 @@ inline std::string zshCompletion(const CommandLineView &view) {
            shellQuoted(view.name) + "\nfi\n";
 }
 
+}  // namespace usage
 }  // namespace detail
 }  // namespace velk
 

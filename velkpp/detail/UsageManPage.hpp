@@ -11,6 +11,7 @@
 
 namespace velk {
 namespace detail {
+namespace usage {
 
 /// text as roff prints it, within a line: a backslash is written \e, a newline (which
 /// would end the line, and could start a request) a blank; with words, the hyphens too,
@@ -226,6 +227,7 @@ inline std::string manPage(const CommandLineView &view, const std::string &secti
     return out + manParagraphs(view.end, true);
 }
 
+}  // namespace usage
 }  // namespace detail
 }  // namespace velk
 

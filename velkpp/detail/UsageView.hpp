@@ -9,6 +9,7 @@
 
 namespace velk {
 namespace detail {
+namespace usage {
 
 /// How an option takes its value.
 enum class ValueTaking { none, required, optional };
@@ -72,6 +73,7 @@ inline std::string firstLine(const std::vector<std::string> &begin) {
     return begin.empty() ? std::string() : begin.front().substr(0, begin.front().find('\n'));
 }
 
+}  // namespace usage
 }  // namespace detail
 }  // namespace velk
 
