@@ -58,16 +58,16 @@ inline bool readNumber(const std::string &text, double *out) {
 /// substitutions and swaps of adjacent bytes turning a into b (Lowrance and Wagner's
 /// algorithm, so a swapped pair may be edited again). O(|a| |b|) time and memory.
 inline size_t editDistance(const std::string &a, const std::string &b) {
-    const size_t la = a.size(), lb = b.size(), far = la + lb, row = lb + 2;
+    const size_t la = a.size(), lb = b.size(), beyond = la + lb, row = lb + 2;
     std::vector<size_t> h((la + 2) * row);
     auto at = [&](size_t i, size_t j) -> size_t & { return h[i * row + j]; };
-    at(0, 0) = far;
+    at(0, 0) = beyond;
     for (size_t i = 0; i <= la; ++i) {
-        at(i + 1, 0) = far;
+        at(i + 1, 0) = beyond;
         at(i + 1, 1) = i;
     }
     for (size_t j = 0; j <= lb; ++j) {
-        at(0, j + 1) = far;
+        at(0, j + 1) = beyond;
         at(1, j + 1) = j;
     }
     size_t last_row[256] = {};  // the last row of a holding each byte
