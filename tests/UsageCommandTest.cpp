@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -118,6 +120,21 @@ TEST(UsageCommandTest, RequiredCommandsAndSuggestions) {
     EXPECT_EQ(parse(plain, {"plain", "commit", "x"}), "");
     EXPECT_EQ(plain.getProcArgsCount(), 2u);
     EXPECT_EQ(plain.getCommand(), "");
+}
+
+// Response files are the tool's: the whole line is expanded before the command word is
+// looked for, so a file may hold the command and its arguments.
+TEST(UsageCommandTest, ResponseFilesHoldCommandsToo) {
+    const char *const file = "usage-command-test.rsp";
+    std::ofstream(file) << "-v commit -m 'a message'\n";
+    velk::Usage vcs = makeVcs();
+    vcs.setResponseFiles(true);
+    EXPECT_EQ(parse(vcs, {"vcs", std::string("@") + file, "-a"}), "");
+    std::remove(file);
+    EXPECT_TRUE(vcs.hasOptionSetup('v'));
+    ASSERT_EQ(vcs.getCommand(), "commit");
+    EXPECT_EQ(vcs.getCommandUsage().getOptionValue('m', 0), "a message");
+    EXPECT_TRUE(vcs.getCommandUsage().hasOptionSetup('a'));
 }
 
 // Operands and commands would compete for the first operand: one or the other.

@@ -524,7 +524,8 @@ public:
     /// command word instead ("--" before it still ends the options): after the checks
     /// above, an unknown one is "p: unknown command 'x'" (with a suggestion when they are
     /// on), and the command's description parses all that follows it in the same way, its
-    /// messages naming the path ("p commit: ..."; suggestions on here are on there too).
+    /// messages naming the path ("p commit: ..."; suggestions on here are on there too,
+    /// and response files are this description's: the whole line is expanded first).
     /// Without a command word, a required command is "p: missing command".
     /// On the first error writes a one-line message naming the program (name, or
     /// argv[0] when name is empty) to *error when error is not null, and returns
