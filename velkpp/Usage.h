@@ -13,6 +13,7 @@ namespace velk {
 namespace detail {
 namespace usage {
 struct CommandLineView;
+struct OptionView;
 }  // namespace usage
 }  // namespace detail
 
@@ -257,6 +258,8 @@ class Usage {
     inline void _forgetParse();
     // This description as the completion scripts and the manual page read it.
     inline detail::usage::CommandLineView _view() const;
+    // One option of it, with its long names in the lookup order.
+    inline static detail::usage::OptionView _optionView(const Option &option, Strings long_names);
 
     // One entry of the --help list: its head ("  -x, --name=TYPE") and its paragraphs
     // (the description, then the described accepted values), written from one column.

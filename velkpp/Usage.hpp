@@ -865,36 +865,40 @@ inline void Usage::_forgetParse() {
         command._forgetParse();
 }
 
+inline auto Usage::_optionView(const Option &option, Strings long_names)
+    -> detail::usage::OptionView {
+    detail::usage::OptionView o;
+    o.short_name = option.getOpt();
+    o.long_names.swap(long_names);
+    o.taking = !option.hasValue()         ? detail::usage::ValueTaking::none
+               : option.isValueOptional() ? detail::usage::ValueTaking::optional
+                                          : detail::usage::ValueTaking::required;
+    o.required = option.isRequired();
+    if (option.hasValue()) {
+        o.value_name = option.getType();
+        o.value_default = option.getDefault();
+    }
+    o.description = option.getFilledDescription();
+    for (const Value &v : option.getValuesAccept())
+        o.accepted.emplace_back(v.getValue(), v.getDescription());
+    return o;
+}
+
 inline auto Usage::_view() const -> detail::usage::CommandLineView {
     detail::usage::CommandLineView view;
     view.name = name;
     view.begin = usage_begin;
     view.end = usage_end;
-    // In the usage text's order: those with a character by it, then the long-only ones.
-    std::vector<size_t> order;
+    // Every option's long names in one pass over the table, in its order; the options in
+    // the usage text's order: those with a character by it, then the long-only ones.
+    std::vector<Strings> long_names(options.size());
+    for (const Name &n : names)
+        long_names[n.option].push_back(n.text);
     for (const auto &entry : opts)
-        order.push_back(entry.second);
+        view.options.push_back(_optionView(options[entry.second], long_names[entry.second]));
     for (size_t at = 0; at < options.size(); ++at)
         if (options[at].getOpt() == 0)
-            order.push_back(at);
-    for (const size_t at : order) {
-        const Option &option = options[at];
-        detail::usage::OptionView o;
-        o.short_name = option.getOpt();
-        o.long_names = _namesOf(at);
-        o.taking = !option.hasValue()         ? detail::usage::ValueTaking::none
-                   : option.isValueOptional() ? detail::usage::ValueTaking::optional
-                                              : detail::usage::ValueTaking::required;
-        o.required = option.isRequired();
-        if (option.hasValue()) {
-            o.value_name = option.getType();
-            o.value_default = option.getDefault();
-        }
-        o.description = option.getFilledDescription();
-        for (const Value &v : option.getValuesAccept())
-            o.accepted.emplace_back(v.getValue(), v.getDescription());
-        view.options.push_back(std::move(o));
-    }
+            view.options.push_back(_optionView(options[at], long_names[at]));
     for (const Operand &operand : operands)
         view.operands.push_back(
             detail::usage::OperandView{operand.getName(), operand.getDescription(),
