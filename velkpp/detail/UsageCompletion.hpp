@@ -70,8 +70,8 @@ inline std::string fishQuoted(const std::string &text) {
     return out + "'";
 }
 
-/// A name for the script's functions: letters, digits and '_' stay, every other byte
-/// becomes '_' and its two hexadecimal digits, so two names never share functions.
+/// A name for the script's functions: letters and digits stay, every other byte ('_' as
+/// well) becomes '_' and its two hexadecimal digits, so two names never share functions.
 inline std::string functionId(const std::string &name) {
     std::string out;
     for (const char ch : name) {
@@ -87,7 +87,8 @@ inline std::string functionId(const std::string &name) {
 /// The first line of text: what a one-line description shows.
 inline std::string headLine(const std::string &text) { return text.substr(0, text.find('\n')); }
 
-/// The word an option's value has: 0 for a flag, 1 for a value, 2 for an optional one.
+/// How an option takes its value, as the scripts' tables write it: 0 for a flag, 1 for a
+/// value (in the same word or the next), 2 for an optional one (in the same word only).
 inline int takingCode(const OptionView &option) {
     return option.taking == ValueTaking::none ? 0 : option.taking == ValueTaking::required ? 1 : 2;
 }
@@ -292,7 +293,7 @@ inline std::string bashValues(const CompletionScopes &scopes, const std::string 
             else if (valueKind(option) != WordKind::any)
                 set = std::string("kind=") + bashKind(valueKind(option));
             if (!set.empty())
-                out += stringPrintf("    %zu.%zu) ", s, i) + set + " ;;\n";
+                out += "    " + std::to_string(s) + "." + std::to_string(i) + ") " + set + " ;;\n";
         }
     }
     return out + "    esac\n}\n";
