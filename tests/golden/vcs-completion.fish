@@ -55,8 +55,19 @@ function __velk_vcs_command --description 'With a word, prints the scope of the 
 end
 
 function __velk_vcs_state --description 'Prints the scope the words before the cursor reach, the operands given there and the option whose value is due (- for none)'
+    # Every condition asks for it: walk the words once for each line typed so far.
     set -l words (commandline -opc)
-    set -e words[1]
+    set -l key (string join \x1e -- $words)
+    if set -q __velk_vcs_walked; and test "x$__velk_vcs_walked[1]" = "x$key"
+        echo $__velk_vcs_walked[2]
+        return
+    end
+    set -g __velk_vcs_walked $key (__velk_vcs_walk $words[2..-1])
+    echo $__velk_vcs_walked[2]
+end
+
+function __velk_vcs_walk --description 'Prints the scope the words given reach, the operands given there and the option whose value is due (- for none)'
+    set -l words $argv
     set -l scope 0
     set -l operand 0
     set -l expect -

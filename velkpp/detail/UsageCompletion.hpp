@@ -351,8 +351,19 @@ function __velk_@_command --description 'With a word, prints the scope of the co
 end
 
 function __velk_@_state --description 'Prints the scope the words before the cursor reach, the operands given there and the option whose value is due (- for none)'
+    # Every condition asks for it: walk the words once for each line typed so far.
     set -l words (commandline -opc)
-    set -e words[1]
+    set -l key (string join \x1e -- $words)
+    if set -q __velk_@_walked; and test "x$__velk_@_walked[1]" = "x$key"
+        echo $__velk_@_walked[2]
+        return
+    end
+    set -g __velk_@_walked $key (__velk_@_walk $words[2..-1])
+    echo $__velk_@_walked[2]
+end
+
+function __velk_@_walk --description 'Prints the scope the words given reach, the operands given there and the option whose value is due (- for none)'
+    set -l words $argv
     set -l scope 0
     set -l operand 0
     set -l expect -
