@@ -114,7 +114,7 @@ TEST(DisjointSetTest, OutOfRangeThrowsAndChangesNothing) {
         d.root(4);
         FAIL() << "no throw";
     } catch (const std::out_of_range &e) {
-        EXPECT_NE(std::string(e.what()).find("4 is not below 4"), std::string::npos) << e.what();
+        EXPECT_STREQ(e.what(), "velk::DisjointSet::root: element 4 is not below 4");
     }
     EXPECT_THROW(d.merge(2, 99), std::out_of_range);  // the valid one is not joined
     EXPECT_THROW(d.merge(99, 2), std::out_of_range);

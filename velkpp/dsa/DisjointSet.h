@@ -20,7 +20,7 @@ class DisjointSet {
 
     inline size_t _root(size_t now) const;
     inline size_t _merge(size_t a, size_t b);
-    inline void _check(size_t a) const;
+    inline void _check(const char *member, size_t a) const;
 
 public:
     /// An empty structure: no elements.

@@ -5,6 +5,7 @@
 
 #include "DisjointSet.h"
 
+#include "../detail/error.hpp"
 #include "../utility.hpp"
 
 #include <stdexcept>
@@ -47,9 +48,9 @@ inline size_t DisjointSet::_merge(size_t a, size_t b) {
     return b;
 }
 
-inline void DisjointSet::_check(size_t a) const {
+inline void DisjointSet::_check(const char *member, size_t a) const {
     if (a >= n)
-        throw std::out_of_range(stringPrintf("DisjointSet: element %zu is not below %zu", a, n));
+        detail::fail<std::out_of_range>(member, stringPrintf("element %zu is not below %zu", a, n));
 }
 
 inline DisjointSet::DisjointSet() : n(0), sets(0) {}
@@ -86,7 +87,7 @@ inline DisjointSet &DisjointSet::operator=(DisjointSet &&other) noexcept {
 }
 
 inline size_t DisjointSet::root(size_t a) const {
-    _check(a);
+    _check("DisjointSet::root", a);
     return _root(a);
 }
 
@@ -107,8 +108,8 @@ inline void DisjointSet::reset(size_t _n) {
 }
 
 inline size_t DisjointSet::merge(size_t a, size_t b) {
-    _check(a);
-    _check(b);
+    _check("DisjointSet::merge", a);
+    _check("DisjointSet::merge", b);
     return _merge(a, b);
 }
 
