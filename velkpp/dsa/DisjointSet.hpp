@@ -5,7 +5,7 @@
 
 #include "DisjointSet.h"
 
-#include "../detail/error.hpp"
+#include "../detail/check.hpp"
 #include "../utility.hpp"
 
 #include <stdexcept>
@@ -49,8 +49,7 @@ inline size_t DisjointSet::_merge(size_t a, size_t b) {
 }
 
 inline void DisjointSet::_check(const char *member, size_t a) const {
-    if (a >= n)
-        detail::fail<std::out_of_range>(member, stringPrintf("element %zu is not below %zu", a, n));
+    detail::checkElement(member, a, n);
 }
 
 inline DisjointSet::DisjointSet() : n(0), sets(0) {}
@@ -111,6 +110,108 @@ inline size_t DisjointSet::merge(size_t a, size_t b) {
     _check("DisjointSet::merge", a);
     _check("DisjointSet::merge", b);
     return _merge(a, b);
+}
+
+inline size_t DisjointSet::add() {
+    father.push_back(n);
+    try {
+        depth.push_back(1);
+    } catch (...) {
+        father.pop_back();
+        throw;
+    }
+    ++sets;
+    return n++;
+}
+
+inline std::vector<std::vector<size_t>> DisjointSet::getSets() const {
+    std::vector<std::vector<size_t>> groups;
+    groups.reserve(sets);
+    std::vector<size_t> slot(n, n);  // slot[r]: the index in groups of root r's group
+    for (size_t i = 0; i < n; ++i) {
+        size_t &s = slot[_root(i)];
+        if (s == n) {
+            s = groups.size();
+            groups.emplace_back();
+        }
+        groups[s].push_back(i);
+    }
+    return groups;
+}
+
+inline MemberDisjointSet::MemberDisjointSet() = default;
+
+inline MemberDisjointSet::MemberDisjointSet(size_t _n) { reset(_n); }
+
+inline size_t MemberDisjointSet::root(size_t a) const {
+    detail::checkElement("MemberDisjointSet::root", a, size());
+    return sets.root(a);
+}
+
+inline size_t MemberDisjointSet::size() const { return sets.size(); }
+
+inline size_t MemberDisjointSet::getSetsCount() const { return sets.getSetsCount(); }
+
+inline void MemberDisjointSet::reset(size_t _n) {
+    // Built aside and moved in, so that a failed allocation leaves the old partition.
+    DisjointSet fresh(_n);
+    std::vector<size_t> ring(_n), ones(_n, 1);
+    for (size_t i = 0; i < _n; ++i)
+        ring[i] = i;
+    sets = std::move(fresh);
+    next = std::move(ring);
+    count = std::move(ones);
+}
+
+inline size_t MemberDisjointSet::merge(size_t a, size_t b) {
+    detail::checkElement("MemberDisjointSet::merge", a, size());
+    detail::checkElement("MemberDisjointSet::merge", b, size());
+    const size_t ra = sets.root(a), rb = sets.root(b);
+    const size_t r = sets.merge(ra, rb);  // the same roots and links as merge(a, b)
+    if (ra != rb) {
+        count[r] = count[ra] + count[rb];
+        std::swap(next[a], next[b]);  // splices the two rings into one
+    }
+    return r;
+}
+
+inline size_t MemberDisjointSet::add() {
+    const size_t a = size();
+    next.push_back(a);
+    try {
+        count.push_back(1);
+        try {
+            sets.add();
+        } catch (...) {
+            count.pop_back();
+            throw;
+        }
+    } catch (...) {
+        next.pop_back();
+        throw;
+    }
+    return a;
+}
+
+inline size_t MemberDisjointSet::getSetSize(size_t a) const {
+    detail::checkElement("MemberDisjointSet::getSetSize", a, size());
+    return count[sets.root(a)];
+}
+
+inline std::vector<size_t> MemberDisjointSet::getSetMembers(size_t a) const {
+    detail::checkElement("MemberDisjointSet::getSetMembers", a, size());
+    std::vector<size_t> members;
+    members.reserve(count[sets.root(a)]);
+    size_t i = a;
+    do {
+        members.push_back(i);
+        i = next[i];
+    } while (i != a);
+    return members;
+}
+
+inline std::vector<std::vector<size_t>> MemberDisjointSet::getSets() const {
+    return sets.getSets();
 }
 
 }  // namespace velk
