@@ -37,6 +37,8 @@ namespace detail {
 // large (up to 16 KiB of it, since the room is cleared first), else a buffer on the stack.
 // Otherwise out grows to the size the first pass counted, and a second pass writes into
 // it. The one pass halves the work of the usual two calls: BM_Appendf.
+inline void appendFormatted(std::string &out, const char *fmt, va_list args)
+    VELKPP_PRINTF_FORMAT(2, 0);
 inline void appendFormatted(std::string &out, const char *fmt, va_list args) {
     const size_t old = out.size(), spare = out.capacity() - old;
     char local[256];
