@@ -9,7 +9,7 @@
 namespace velk {
 
 /// Union-find over the elements 0 .. n-1 where each element carries an unknown value and
-/// each merge records a difference between two of them: the group of a element holds
+/// each merge records a difference between two of them: the group of an element holds
 /// every element whose value is known relative to it, and contradicting facts are caught.
 /// Union by depth and full path compression: O(α(n)) amortised per call.
 /// Weight needs copies, +, -, == and Weight{} as zero, and sums that do not depend on their
