@@ -35,7 +35,8 @@ inline size_t RollbackDisjointSet::root(size_t a) const {
 inline size_t RollbackDisjointSet::merge(size_t a, size_t b) {
     detail::checkElement("RollbackDisjointSet::merge", a, size());
     detail::checkElement("RollbackDisjointSet::merge", b, size());
-    history.reserve(history.size() + 1);  // the one step that may throw, before any change
+    if (history.size() == history.capacity())  // the one step that may throw, before any change
+        history.reserve(history.empty() ? 16 : 2 * history.size());
     a = _root(a);
     b = _root(b);
     if (a == b) {
