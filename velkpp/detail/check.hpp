@@ -12,11 +12,16 @@
 namespace velk {
 namespace detail {
 
-/// Throws std::out_of_range, "velk::<where>: element a is not below n", when a >= n.
+/// Throws std::out_of_range, "velk::<where>: element a is not below n".
+[[noreturn]] VELKPP_DETAIL_COLD inline void failElement(const char *where, size_t a, size_t n) {
+    fail<std::out_of_range>(where,
+                            "element " + std::to_string(a) + " is not below " + std::to_string(n));
+}
+
+/// The check at the door: one compare, and the message built out of line when it fails.
 inline void checkElement(const char *where, size_t a, size_t n) {
     if (a >= n)
-        fail<std::out_of_range>(where, "element " + std::to_string(a) + " is not below " +
-                                           std::to_string(n));
+        failElement(where, a, n);
 }
 
 }  // namespace detail

@@ -68,9 +68,13 @@ public:
 /// sizes cost merge two more arrays to touch, which DisjointSet keeps out of its layout to
 /// keep its speed; choose this class when the sizes or the members are needed.
 class MemberDisjointSet {
+    struct Link {
+        size_t next;   // the members of a group form a ring through next
+        size_t count;  // read for roots only: the number of members
+    };
     DisjointSet sets;
-    std::vector<size_t> next;   // the members of a group form a ring through next
-    std::vector<size_t> count;  // read for roots only: the number of members
+    // One array, so that a join reads and writes one entry per root: BM_UnionFind.
+    std::vector<Link> links;
 
 public:
     /// An empty structure: no elements.

@@ -155,12 +155,11 @@ inline size_t MemberDisjointSet::getSetsCount() const { return sets.getSetsCount
 inline void MemberDisjointSet::reset(size_t _n) {
     // Built aside and moved in, so that a failed allocation leaves the old partition.
     DisjointSet fresh(_n);
-    std::vector<size_t> ring(_n), ones(_n, 1);
+    std::vector<Link> rings(_n);
     for (size_t i = 0; i < _n; ++i)
-        ring[i] = i;
+        rings[i] = {i, 1};
     sets = std::move(fresh);
-    next = std::move(ring);
-    count = std::move(ones);
+    links = std::move(rings);
 }
 
 inline size_t MemberDisjointSet::merge(size_t a, size_t b) {
@@ -169,25 +168,19 @@ inline size_t MemberDisjointSet::merge(size_t a, size_t b) {
     const size_t ra = sets.root(a), rb = sets.root(b);
     const size_t r = sets.merge(ra, rb);  // the same roots and links as merge(a, b)
     if (ra != rb) {
-        count[r] = count[ra] + count[rb];
-        std::swap(next[a], next[b]);  // splices the two rings into one
+        links[r].count = links[ra].count + links[rb].count;
+        std::swap(links[ra].next, links[rb].next);  // splices the two rings into one
     }
     return r;
 }
 
 inline size_t MemberDisjointSet::add() {
     const size_t a = size();
-    next.push_back(a);
+    links.push_back({a, 1});
     try {
-        count.push_back(1);
-        try {
-            sets.add();
-        } catch (...) {
-            count.pop_back();
-            throw;
-        }
+        sets.add();
     } catch (...) {
-        next.pop_back();
+        links.pop_back();
         throw;
     }
     return a;
@@ -195,17 +188,17 @@ inline size_t MemberDisjointSet::add() {
 
 inline size_t MemberDisjointSet::getSetSize(size_t a) const {
     detail::checkElement("MemberDisjointSet::getSetSize", a, size());
-    return count[sets.root(a)];
+    return links[sets.root(a)].count;
 }
 
 inline std::vector<size_t> MemberDisjointSet::getSetMembers(size_t a) const {
     detail::checkElement("MemberDisjointSet::getSetMembers", a, size());
     std::vector<size_t> members;
-    members.reserve(count[sets.root(a)]);
+    members.reserve(links[sets.root(a)].count);
     size_t i = a;
     do {
         members.push_back(i);
-        i = next[i];
+        i = links[i].next;
     } while (i != a);
     return members;
 }
