@@ -109,6 +109,8 @@ inline unsigned matchMask(const char *c, size_t len, __m128i first, __m128i last
 // std::string::find calls memchr and memcmp for each (BM_SearchNearMiss16), and random text
 // costs no mispredicted branch per byte (BM_SearchAbsent). The next occurrence is often
 // near, and then a few candidates one by one cost less than a block (BM_SearchLongTo64).
+// Where from's first byte is rare, std::string::find's memchr skips ahead somewhat faster
+// (BM_SearchLongFromMarker); switching to it there cost more than it saved, measured.
 inline const char *findBytes(const char *c, const char *end, const char *f, size_t len) {
     const char *const near = c + (std::min)(static_cast<size_t>(end - c), size_t{4});
     const char *const at = findPlain(c, near, f, len);
