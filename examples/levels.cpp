@@ -7,12 +7,12 @@
 //   levels      the run on standard output, exit 0
 //   otherwise   a message on standard error, exit 2
 // A failed write to standard output is reported on standard error, exit 1.
+#include "ExampleExit.h"
+
 #include <velkpp/dsa/RollbackDisjointSet.hpp>
 #include <velkpp/dsa/WeightedDisjointSet.hpp>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -71,16 +71,6 @@ void trials() {
                 stations[links.root(0)], links.getSetSize(0));
 }
 
-// Everything written to standard output has reached it: false, with a message, if not.
-bool flushed() {
-    errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return true;
-    std::fprintf(stderr, "levels: cannot write to standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write error");
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -90,5 +80,5 @@ int main(int argc, char **argv) {
     }
     survey();
     trials();
-    return flushed() ? 0 : 1;
+    return flushed("levels") ? 0 : 1;
 }

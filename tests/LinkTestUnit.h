@@ -8,6 +8,7 @@
 #include <velkpp/dsa/DisjointSet.hpp>
 #include <velkpp/dsa/KD_Tree.hpp>
 #include <velkpp/dsa/MergeableHeap.hpp>
+#include <velkpp/dsa/MutableHeap.hpp>
 #include <velkpp/dsa/RollbackDisjointSet.hpp>
 #include <velkpp/dsa/WeightedDisjointSet.hpp>
 #include <velkpp/utility.hpp>
@@ -37,13 +38,17 @@ std::string linkTestUnit() {
     velk::MergeableHeap<double> heap;
     heap.push(1.5);
     heap.push(2.5);
+    velk::MutableHeap<double> handles;
+    const velk::MutableHeap<double>::Handle low = handles.push(0.5);
+    handles.push(1.0);
+    handles.update(low, 4.0);
     velk::KD_Tree<std::vector<double>, double, double> tree(2);
     tree.insert({1, 0}, 5);
     tree.insert({-1, 0}, 3);
-    return velk::stringPrintf("%s|%g|%zu|%zu|%zu|%ld|%s|%g|%g", usage.getUsage().c_str(),
+    return velk::stringPrintf("%s|%g|%zu|%zu|%zu|%ld|%s|%g|%g|%g", usage.getUsage().c_str(),
                               velk::squ(velk::PI), groups.root(0), members.getSetSize(0),
                               undoable.getSetsCount(), weighted.diff(0, 1), appended.c_str(),
-                              heap.top(), tree.query({0.5, 0}, 1));
+                              heap.top(), handles.extract(), tree.query({0.5, 0}, 1));
 }
 
 }  // namespace

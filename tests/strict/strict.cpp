@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,16 @@ int main(int argc, char **argv) {
     velk::MergeableHeap<double> heap;
     heap.push(2.5);
     heap.push(1.5);
+    velk::MutableHeap<double, std::greater<double>> soonest;
+    const auto late = soonest.push(9.0);
+    soonest.push(4.0);
+    soonest.update(late, 1.0);
 
     const double fromVector = nearestValue<std::vector<double>>();
     const double fromArray = nearestValue<std::array<double, 2>>();
-    std::string line = velk::stringPrintf("%d %zu %g %g %g %d", parsed ? 1 : 0, groups.root(1),
-                                          heap.top(), fromVector, fromArray, VELKPP_VERSION);
+    std::string line =
+        velk::stringPrintf("%d %zu %g %g %g %g %d", parsed ? 1 : 0, groups.root(1), heap.top(),
+                           soonest.extract(), fromVector, fromArray, VELKPP_VERSION);
     velk::stringAppendf(line, " %zu %zu %lld", members.getSetMembers(1).size(),
                         undoable.getSetsCount(), agreed ? weighted.diff(0, 2) : -1);
     std::puts(velk::stringReplaceAll(velk::stringReplace(line, " ", ","), {{",", ";"}}).c_str());
