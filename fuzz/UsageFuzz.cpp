@@ -6,7 +6,7 @@
 // long-only options with '=' and prefixes, "--", "-", accepted values, integers and
 // numbers, required options, named operands, suggestions): the same outcome, the same
 // message, the same values and operands, whether it succeeds or stops at an error.
-#include "../tests/UsageModel.h"
+#include "UsageModel.h"
 #include "FuzzInput.h"
 
 #include <velkpp/Usage.hpp>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +53,49 @@ TEST(ExamplesTest, DisjointSet) {
     EXPECT_TRUE(joined);
     EXPECT_EQ(count, 8u);
     EXPECT_EQ(groups.root(5), 2u);
+}
+
+TEST(ExamplesTest, MemberDisjointSet) {
+    //! [MemberDisjointSet]
+    velk::MemberDisjointSet groups(6);
+    groups.merge(0, 3);
+    groups.merge(3, 5);
+    size_t size = groups.getSetSize(5);                     // 3
+    std::vector<size_t> members = groups.getSetMembers(0);  // 0, 3 and 5
+    //! [MemberDisjointSet]
+    EXPECT_EQ(size, 3u);
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, (std::vector<size_t>{0, 3, 5}));
+}
+
+TEST(ExamplesTest, RollbackDisjointSet) {
+    //! [RollbackDisjointSet]
+    velk::RollbackDisjointSet links(6);
+    links.merge(0, 1);
+    size_t mark = links.getVersion();  // 1 merge call recorded
+    links.merge(1, 2);
+    links.merge(4, 5);
+    links.undo();          // 4 and 5 apart again
+    links.rollback(mark);  // and 2 a singleton: only 0-1 stays
+    //! [RollbackDisjointSet]
+    EXPECT_EQ(mark, 1u);
+    EXPECT_EQ(links.root(0), links.root(1));
+    EXPECT_NE(links.root(1), links.root(2));
+    EXPECT_NE(links.root(4), links.root(5));
+    EXPECT_EQ(links.getVersion(), 1u);
+}
+
+TEST(ExamplesTest, WeightedDisjointSet) {
+    //! [WeightedDisjointSet]
+    velk::WeightedDisjointSet<long> heights(3);
+    bool first = heights.merge(0, 1, 1250);  // true: height(1) - height(0) == 1250
+    heights.merge(1, 2, -340);
+    bool third = heights.merge(0, 2, 900);  // false: the others give 910; nothing changes
+    long d = heights.diff(0, 2);            // 910
+    //! [WeightedDisjointSet]
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(third);
+    EXPECT_EQ(d, 910);
 }
 
 TEST(ExamplesTest, MergeableHeap) {
