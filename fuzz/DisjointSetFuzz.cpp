@@ -8,8 +8,8 @@
 // - RollbackDisjointSet against a snapshot after every merge call;
 // - WeightedDisjointSet against hidden values drawn from the input.
 #include "DisjointSetModel.h"
-#include "RollbackDisjointSetModel.h"
 #include "FuzzInput.h"
+#include "RollbackDisjointSetModel.h"
 
 #include <velkpp/dsa/DisjointSet.hpp>
 #include <velkpp/dsa/RollbackDisjointSet.hpp>

@@ -6,8 +6,8 @@
 // long-only options with '=' and prefixes, "--", "-", accepted values, integers and
 // numbers, required options, named operands, suggestions): the same outcome, the same
 // message, the same values and operands, whether it succeeds or stops at an error.
-#include "UsageModel.h"
 #include "FuzzInput.h"
+#include "UsageModel.h"
 
 #include <velkpp/Usage.hpp>
 
