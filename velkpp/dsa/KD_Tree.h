@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -34,9 +35,11 @@ struct KdAnswer;
 /// squared distance that comes out NaN (a coordinate and the point both +inf, or both
 /// -inf) counts as +inf. Squared distances overflow to +inf for points more than about
 /// 1.3e154 apart; such points then tie and go by value.
-/// Keys: a sequence of Key read by position, with size(). Key: compared with <,
-/// subtracted, squared with squ and converted to double. Value: copied and compared
-/// with <.
+/// Keys: a sequence of Key read by position, with size(). Key: default-constructible,
+/// compared with < and with != (a coordinate unequal to itself is NaN; == is never used),
+/// subtracted, squared with squ and converted to double. Value: copied and compared with
+/// <. A Value whose swap may throw is never moved by a rebuild, so that a call that
+/// throws changes nothing for it too.
 /// Threads: the queries (query, rangeQuery, nearest, within) are const, but one that
 /// folds writes the tree. After build(), or after a query that followed the last insert,
 /// none folds until the next insert, so any number of threads may query the tree at
@@ -109,6 +112,13 @@ public:
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
     inline std::vector<Neighbor> within(const Keys &point, double radius2) const;
+    /// nearest(Keys(point), k) for a point written in braces, {x} or {x, y}: a braced list
+    /// of coordinates is one point, never a batch. Only where Keys is made from such a
+    /// list.
+    /// Throws: as nearest().
+    template <typename K = Key,
+              typename = std::enable_if_t<std::is_constructible_v<Keys, std::initializer_list<K>>>>
+    inline std::vector<Neighbor> nearest(std::initializer_list<Key> point, size_t k) const;
     /// nearest(point, k) into out, in place of what it held. Its capacity is kept, so a
     /// vector passed to query after query allocates only when an answer outgrows it.
     /// Throws: as nearest(), leaving out unchanged; on any later error (memory runs out,
@@ -130,7 +140,8 @@ public:
     /// The number of coordinates of every point (0 before reset() on a default tree).
     inline size_t getDimension() const;
     /// Room for n points in all, so that inserts up to that many do not reallocate.
-    /// Throws: std::length_error when n points cannot be held; std::bad_alloc.
+    /// Throws: std::length_error, before allocating anything, when n exceeds 2^32 (the most
+    /// a tree holds) or n points of this dimension cannot be held; std::bad_alloc.
     inline void reserve(size_t n);
     /// Removes every point; the dimension stays.
     inline void clear() noexcept;
@@ -144,7 +155,8 @@ private:
 
     // Coordinates, dimension per point, values and insertion indices, in tree order
     // after a build (the order is free: answers depend only on distances, values and
-    // indices).
+    // indices). Values whose swap may throw stay in insertion order
+    // (detail::kdValuesMove).
     mutable std::vector<Key> keys;
     mutable Values values;
     /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.

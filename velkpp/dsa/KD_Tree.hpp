@@ -125,6 +125,13 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) cons
 }
 
 template <typename Keys, typename Key, typename Value>
+template <typename K, typename>
+inline auto KD_Tree<Keys, Key, Value>::nearest(std::initializer_list<Key> point, size_t k) const
+    -> std::vector<Neighbor> {
+    return nearest(Keys(point), k);
+}
+
+template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k,
                                                std::vector<Neighbor> &out) const {
     _open("KD_Tree::nearest", point, true, [&] { _checkCount("KD_Tree::nearest", k); });
@@ -209,6 +216,11 @@ inline size_t KD_Tree<Keys, Key, Value>::getDimension() const {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::reserve(size_t n) {
+    constexpr unsigned long long most = (std::numeric_limits<Index>::max)() + 1ull;
+    if (static_cast<unsigned long long>(n) > most)
+        detail::fail<std::length_error>(
+            "KD_Tree::reserve",
+            stringPrintf("no room for %zu points; a tree holds at most %llu", n, most));
     if (dimension != 0 && n > keys.max_size() / dimension)
         detail::fail<std::length_error>(
             "KD_Tree::reserve",
@@ -285,7 +297,7 @@ inline std::string KD_Tree<Keys, Key, Value>::_pointProblem(const Keys &point,
         return stringPrintf("%s of %zu coordinates, dimension %zu", what,
                             static_cast<size_t>(point.size()), dimension);
     size_t c = 0;
-    while (point[c] == point[c])  // a coordinate below the dimension is NaN
+    while (!(point[c] != point[c]))  // a coordinate below the dimension is NaN
         ++c;
     return stringPrintf("coordinate %zu of the %s is NaN", c, what);
 }

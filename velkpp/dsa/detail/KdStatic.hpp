@@ -37,6 +37,13 @@ struct KdNode {
 /// A node holding at most this many points is a leaf.
 constexpr size_t kdLeafSize = 24;
 
+/// Whether the build moves values with their points. A swap that may throw could lose a
+/// value halfway, so such values stay in insertion order instead, each found through its
+/// point's insertion index: the build then never moves them, at the cost of one indirect
+/// read per answer offered.
+template <typename Value>
+constexpr bool kdValuesMove = std::is_nothrow_swappable_v<Value>;
+
 /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an integral
 /// one, so that no difference overflows.
 template <typename Key>
@@ -49,8 +56,8 @@ inline double kdTerm(const Key &a, const Key &b) {
 
 /// Builds one tree over positions beg .. end-1 of the flat arrays (dimension coordinates
 /// per point in keys, then values and insertion indices), reordering the points there and
-/// appending the tree's nodes. D is the dimension where the code is compiled for one, else
-/// 0. Cost: O(d n log n) for n points.
+/// appending the tree's nodes. Values move with their points only when kdValuesMove. D is the
+/// dimension where the code is compiled for one, else 0. Cost: O(d n log n) for n points.
 template <typename Key, typename Value, size_t D>
 class KdBuilder {
 public:
@@ -267,7 +274,8 @@ private:
         Key *ka = keys + a * d, *kb = keys + b * d;
         for (size_t c = 0; c < d; ++c)
             swap(ka[c], kb[c]);
-        swap(values[a], values[b]);
+        if constexpr (kdValuesMove<Value>)
+            swap(values[a], values[b]);
         swap(indices[a], indices[b]);
     }
 };
@@ -300,7 +308,7 @@ public:
                     continue;
                 dist2 = inf;  // inf - inf: as far as can be
             }
-            best.offer(dist2, &values[p], indices[p]);
+            best.offer(dist2, &values[kdValuesMove<Value> ? p : indices[p]], indices[p]);
         }
     }
 
