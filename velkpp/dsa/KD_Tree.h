@@ -64,19 +64,20 @@ public:
         Value value;   ///< the value inserted with the point
     };
 
-    /// A tree of dimension 0 holding nothing; give it a dimension with reset().
+    /// A tree of dimension 0 holding nothing; give it a dimension with reset(). Cost: O(1).
     inline KD_Tree();
-    /// An empty tree of points with _dimension coordinates.
+    /// An empty tree of points with _dimension coordinates. Cost: O(1).
     /// Throws: std::invalid_argument when _dimension is 0.
     inline explicit KD_Tree(size_t _dimension);
-    /// An independent copy of the points, their values and the search trees.
+    /// An independent copy of the points, their values and the search trees. Cost: O(d n).
     inline KD_Tree(const KD_Tree &) = default;
-    /// Replaces this tree by an independent copy of another.
+    /// Replaces this tree by an independent copy of another. Cost: O(d n).
     inline KD_Tree &operator=(const KD_Tree &) = default;
     /// Takes _other's points without copying them; _other keeps its dimension and
-    /// holds no point afterwards.
+    /// holds no point afterwards. Cost: O(1).
     inline KD_Tree(KD_Tree &&_other) noexcept;
     /// Releases this tree's points and takes _other's, as the move constructor does.
+    /// Cost: O(n) to release them.
     inline KD_Tree &operator=(KD_Tree &&_other) noexcept;
     inline ~KD_Tree();
 
@@ -85,12 +86,12 @@ public:
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// key is shorter than the dimension or holds a NaN, or value is a NaN;
     /// std::length_error beyond 2^32 points. Nothing is stored then.
-    /// Cost: amortised constant.
+    /// Cost: amortised O(d).
     inline void insert(const Keys &key, Value value);
     /// Rebuilds one balanced tree over all points when points were inserted since the
     /// last build() or the points lie in several trees; otherwise does nothing.
-    /// Cost: O(n log n). If memory runs out the points stay pending and the next
-    /// build() or query starts again.
+    /// Cost: O(d n log n) when points are pending. If memory runs out the points stay
+    /// pending and the next build() or query starts again.
     inline void build();
     /// The value of the k-th nearest point to point in the answer ordering, or of the
     /// last one when k exceeds the number of points. Folds pending points in first (see
@@ -98,19 +99,24 @@ public:
     /// Throws: std::logic_error on a tree of dimension 0; std::out_of_range when the
     /// tree holds no point; std::invalid_argument when k < 1 or point is shorter than
     /// the dimension or holds a NaN. The tree is unchanged then.
+    /// Cost: amortised O(d log^2 n) per point inserted since the last query or build(), to
+    /// fold it; then about O((d + k) log^2 n + k min(k, 256)) on spread-out data (the best k
+    /// are kept sorted by insertion up to 256, in a heap beyond), O(n (d + k)) at worst.
     inline Value query(const Keys &point, int k) const;
     /// The values of the min(k, n) nearest points, best first, so that
     /// query(point, k) == rangeQuery(point, k).back(). A std::vector<Value>.
-    /// Throws: as query().
+    /// Throws: as query(). Cost: as query(), plus the result.
     inline Values rangeQuery(const Keys &point, int k) const;
     /// The min(k, n) nearest points with their indices and squared distances, best
     /// first: their values are rangeQuery(point, k). Folds pending points in as query().
-    /// Throws: as query(); k = 0 is the k < 1 case.
+    /// Throws: as query(); k = 0 is the k < 1 case. Cost: as query().
     inline std::vector<Neighbor> nearest(const Keys &point, size_t k) const;
     /// Every point with squared distance at most radius2, best first; none on a tree
     /// without points. Folds pending points in as query().
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
+    /// Cost: pending points folded in as by query(), then about O(d log^2 n + m log m) for
+    /// m answers on spread-out data, O(d n + m log m) at worst.
     inline std::vector<Neighbor> within(const Keys &point, double radius2) const;
     /// nearest(Keys(point), k) for a point written in braces, {x} or {x, y}: a braced list
     /// of coordinates is one point, never a batch. Only where Keys is made from such a
@@ -132,20 +138,24 @@ public:
     /// the hardware runs at once; 1: on the caller's thread). Pending points are folded
     /// in once, first, as by query().
     /// Throws: as nearest(), before any work; a bad point is named by its position.
-    /// Errors while answering (std::bad_alloc) reach the caller after every thread ends.
+    /// Errors while answering (std::bad_alloc, a value's copy) reach the caller after every
+    /// thread ends. With VELKPP_NO_THREADS every query runs on the caller's thread.
+    /// Cost: the single queries, divided among the threads.
     inline std::vector<std::vector<Neighbor>> nearest(const std::vector<Keys> &points, size_t k,
                                                       unsigned threads = 0) const;
-    /// The number of points stored.
+    /// The number of points stored. Cost: O(1).
     inline size_t size() const;
     /// The number of coordinates of every point (0 before reset() on a default tree).
+    /// Cost: O(1).
     inline size_t getDimension() const;
     /// Room for n points in all, so that inserts up to that many do not reallocate.
     /// Throws: std::length_error, before allocating anything, when n exceeds 2^32 (the most
     /// a tree holds) or n points of this dimension cannot be held; std::bad_alloc.
+    /// Cost: O(d n) when it grows.
     inline void reserve(size_t n);
-    /// Removes every point; the dimension stays.
+    /// Removes every point; the dimension stays. Cost: O(n).
     inline void clear() noexcept;
-    /// Removes every point and sets the dimension to _dimension.
+    /// Removes every point and sets the dimension to _dimension. Cost: O(n).
     /// Throws: std::invalid_argument when _dimension is 0; the tree is unchanged then.
     inline void reset(size_t _dimension);
 

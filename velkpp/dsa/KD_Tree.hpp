@@ -195,7 +195,8 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
                                                  _pointProblem(points[i], "point").c_str()));
     _prepare();
     std::vector<std::vector<Neighbor>> out(points.size());
-    // Chunks of queries handed out one at a time keep the threads evenly busy.
+    // Chunks of queries handed out one at a time keep the threads evenly busy
+    // (BM_KdBatch_velkpp_T8).
     detail::parallelFor(points.size(), 64, threads, [&](size_t i) {
         out[i] = _withNearest(points[i], k, [this](const Answer *answers, size_t count) {
             return _neighbors(answers, count);
@@ -417,9 +418,9 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
         return;
     try {
         blocks.reserve(first + 1);
-        // The splits give fewer than 4n / kdLeafSize nodes for n points (about an eighth
-        // of n). Reserving that costs no memory beyond the pages used, and spares the copy
-        // and the doubled peak of a growing array; growth stays geometric across folds.
+        // The splits give fewer than 4n / kdLeafSize nodes for n points. Reserving that
+        // costs no memory beyond the pages used, and spares the copy and the doubled peak
+        // of a growing array (kd_memory); growth stays geometric across folds.
         const size_t want = nodeBeg + 4 * (values.size() - beg) / detail::kdLeafSize + 1;
         if (nodes.capacity() < want)
             nodes.reserve((std::max)(want, 2 * nodes.capacity()));
