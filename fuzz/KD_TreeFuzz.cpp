@@ -51,10 +51,11 @@ const double extremes[] = {
     2.0,
 };
 
-// Past a few hundred points the shapes repeat; the checks only get slower.
-constexpr size_t MaxPoints = 400;
-// Points ranked by brute force per input, summed over its checks.
-constexpr size_t WorkBudget = 3000;
+// Past a few hundred points the shapes repeat and the checks only get slower; 300 still
+// reaches the heap of more than 256 best answers.
+constexpr size_t MaxPoints = 300;
+// Points ranked by brute force per input, summed over its checks: past it the input ends.
+constexpr size_t WorkBudget = 2000;
 
 std::string show(const Keys &k) {
     std::string s = "(";
