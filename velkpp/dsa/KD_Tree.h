@@ -190,11 +190,16 @@ private:
     /// arguments); std::invalid_argument when point does not fit.
     template <typename Check>
     inline void _open(const char *member, const Keys &point, bool needsPoints, Check &&check) const;
+    /// The door of a search for the k nearest: _open() with points needed and k at least 1.
+    template <typename Count>
+    inline void _openCount(const char *member, const Keys &point, Count k) const;
     /// The dimension and, when needsPoints, the points, as _open() checks them.
     inline void _checkTree(const char *member, bool needsPoints) const;
     /// Throws std::invalid_argument, naming member, when k is below 1.
     template <typename Count>
     static inline void _checkCount(const char *member, Count k);
+    /// Throws std::invalid_argument, naming member, when radius2 is NaN or negative.
+    static inline void _checkRadius(const char *member, double radius2);
     /// Throws std::invalid_argument naming member and what ("key", "point") when point is
     /// shorter than the dimension or holds a NaN.
     inline void _checkPoint(const char *member, const Keys &point, const char *what) const;

@@ -89,7 +89,7 @@ inline void KD_Tree<Keys, Key, Value>::build() {
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
-    _open("KD_Tree::query", point, true, [&] { _checkCount("KD_Tree::query", k); });
+    _openCount("KD_Tree::query", point, k);
     return _answer([&] {
         return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
             return *answers[count - 1].value;
@@ -99,7 +99,7 @@ inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> 
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
-    _open("KD_Tree::rangeQuery", point, true, [&] { _checkCount("KD_Tree::rangeQuery", k); });
+    _openCount("KD_Tree::rangeQuery", point, k);
     return _answer([&] {
         return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
             Values out;
@@ -114,7 +114,7 @@ inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) cons
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) const
     -> std::vector<Neighbor> {
-    _open("KD_Tree::nearest", point, true, [&] { _checkCount("KD_Tree::nearest", k); });
+    _openCount("KD_Tree::nearest", point, k);
     // Built where the answers are read and returned as it is, not filled through the form
     // into a vector: one copy less at small k (BM_KdUniform3K1_velkpp_nearest).
     return _answer([&] {
@@ -134,7 +134,7 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(std::initializer_list<Key> point,
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k,
                                                std::vector<Neighbor> &out) const {
-    _open("KD_Tree::nearest", point, true, [&] { _checkCount("KD_Tree::nearest", k); });
+    _openCount("KD_Tree::nearest", point, k);
     _answerInto(out, [&] {
         _withNearest(point, k,
                      [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); });
@@ -152,11 +152,7 @@ inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2)
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2,
                                               std::vector<Neighbor> &out) const {
-    _open("KD_Tree::within", point, false, [&] {
-        if (!(radius2 >= 0.0))
-            detail::fail<std::invalid_argument>(
-                "KD_Tree::within", stringPrintf("radius2 is %g, not a number at least 0", radius2));
-    });
+    _open("KD_Tree::within", point, false, [&] { _checkRadius("KD_Tree::within", radius2); });
     _answerInto(out, [&] {
         out.clear();
         if (values.empty())
@@ -259,6 +255,13 @@ inline void KD_Tree<Keys, Key, Value>::_open(const char *member, const Keys &poi
 }
 
 template <typename Keys, typename Key, typename Value>
+template <typename Count>
+inline void KD_Tree<Keys, Key, Value>::_openCount(const char *member, const Keys &point,
+                                                  Count k) const {
+    _open(member, point, true, [&] { _checkCount(member, k); });
+}
+
+template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkTree(const char *member, bool needsPoints) const {
     if (dimension == 0)
         detail::fail<std::logic_error>(member, "the tree has dimension 0; reset() gives it one");
@@ -272,6 +275,13 @@ inline void KD_Tree<Keys, Key, Value>::_checkCount(const char *member, Count k) 
     if (k < 1)
         detail::fail<std::invalid_argument>(
             member, stringPrintf("k is %lld, not at least 1", static_cast<long long>(k)));
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkRadius(const char *member, double radius2) {
+    if (!(radius2 >= 0.0))
+        detail::fail<std::invalid_argument>(
+            member, stringPrintf("radius2 is %g, not a number at least 0", radius2));
 }
 
 template <typename Keys, typename Key, typename Value>

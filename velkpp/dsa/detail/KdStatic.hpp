@@ -15,6 +15,14 @@
 #include <utility>
 #include <vector>
 
+/// Forces a small function into its callers, where the compiler's own limits would leave a
+/// call inside a hot loop.
+#if defined(__GNUC__)
+#define VELKPP_DETAIL_INLINE __attribute__((always_inline)) inline
+#else
+#define VELKPP_DETAIL_INLINE inline
+#endif
+
 namespace velk {
 namespace detail {
 
@@ -268,7 +276,9 @@ private:
         }
     }
 
-    void _swapPoints(size_t a, size_t b) {
+    // Inlined by force: as a call, inside the partition loops, it makes a build slower
+    // (BM_KdUniform3Build_velkpp).
+    VELKPP_DETAIL_INLINE void _swapPoints(size_t a, size_t b) {
         using std::swap;
         const size_t d = _dim();
         Key *ka = keys + a * d, *kb = keys + b * d;
