@@ -5,14 +5,19 @@
 
 #include "KD_Tree.h"
 
+#include "../detail/error.hpp"
 #include "../utility.hpp"
+#include "detail/KdFile.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstring>
 #include <exception>
+#include <istream>
 #include <limits>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -44,7 +49,7 @@ inline bool KD_Tree<Keys, Key, Value>::Answer::operator<(const Answer &b) const 
 template <typename Keys, typename Key, typename Value>
 class KD_Tree<Keys, Key, Value>::SortedBest {
 public:
-    SortedBest(Answer *_list, size_t _m) : list(_list), m(_m) {}
+    SortedBest(Answer *_list, size_t _m, double _limit) : limit(_limit), list(_list), m(_m) {}
 
     void offer(double _dist2, const Value *_value, size_t _index) {
         const Answer cand{_dist2, _value, _index};
@@ -66,7 +71,7 @@ public:
             limit = list[m - 1].dist2;
     }
 
-    double limit = std::numeric_limits<double>::infinity();
+    double limit;
     size_t count = 0;
 
 private:
@@ -78,7 +83,9 @@ private:
 template <typename Keys, typename Key, typename Value>
 class KD_Tree<Keys, Key, Value>::HeapBest {
 public:
-    HeapBest(AnswerList &_list, size_t _m) : list(_list), m(_m) { list.reserve(m); }
+    HeapBest(AnswerList &_list, size_t _m, double _limit) : limit(_limit), list(_list), m(_m) {
+        list.reserve(m);
+    }
 
     void offer(double _dist2, const Value *_value, size_t _index) {
         const Answer cand{_dist2, _value, _index};
@@ -103,7 +110,7 @@ public:
             limit = list.front().dist2;
     }
 
-    double limit = std::numeric_limits<double>::infinity();
+    double limit;
 
 private:
     AnswerList &list;
@@ -161,11 +168,22 @@ private:
     std::vector<Neighbor> &list;
 };
 
+// Counts every answer offered: the search offers only those within the limit.
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::KD_Tree() : indexed(0), dimension(0) {}
+struct KD_Tree<Keys, Key, Value>::CountBest {
+    void offer(double, const Value *, size_t) { ++count; }
+
+    const double limit;
+    size_t count = 0;
+};
 
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension) : indexed(0), dimension(_dimension) {
+inline KD_Tree<Keys, Key, Value>::KD_Tree()
+    : indexed(0), dimension(0), inserted(0), holes(0), whereBase(0), located(false) {}
+
+template <typename Keys, typename Key, typename Value>
+inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
+    : indexed(0), dimension(_dimension), inserted(0), holes(0), whereBase(0), located(false) {
     if (_dimension == 0)
         throw std::invalid_argument("KD_Tree: dimension 0");
 }
@@ -174,7 +192,9 @@ template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree(KD_Tree &&_other) noexcept
     : keys(std::move(_other.keys)), values(std::move(_other.values)),
       indices(std::move(_other.indices)), nodes(std::move(_other.nodes)),
-      blocks(std::move(_other.blocks)), indexed(_other.indexed), dimension(_other.dimension) {
+      blocks(std::move(_other.blocks)), indexed(_other.indexed), dimension(_other.dimension),
+      inserted(_other.inserted), holes(_other.holes), where(std::move(_other.where)),
+      whereBase(_other.whereBase), located(_other.located) {
     _other.clear();
 }
 
@@ -188,6 +208,11 @@ inline auto KD_Tree<Keys, Key, Value>::operator=(KD_Tree &&_other) noexcept -> K
         blocks = std::move(_other.blocks);
         indexed = _other.indexed;
         dimension = _other.dimension;
+        inserted = _other.inserted;
+        holes = _other.holes;
+        where = std::move(_other.where);
+        whereBase = _other.whereBase;
+        located = _other.located;
         _other.clear();
     }
     return *this;
@@ -205,23 +230,28 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
         if (value != value)
             throw std::invalid_argument("KD_Tree: value is NaN");
     const size_t old = keys.size(), n = values.size();
-    if (n > (std::numeric_limits<Index>::max)())
-        throw std::length_error(stringPrintf("KD_Tree: insert beyond %zu points", n));
+    if (inserted > (std::numeric_limits<Index>::max)())
+        throw std::length_error(stringPrintf("KD_Tree: insert beyond %zu points", inserted));
     try {
+        if (located)
+            where.push_back(static_cast<Index>(n));
         for (size_t c = 0; c < dimension; ++c)
             keys.push_back(key[c]);
-        indices.push_back(static_cast<Index>(n));
+        indices.push_back(static_cast<Index>(inserted));
         values.push_back(std::move(value));
     } catch (...) {
         keys.resize(old);
         indices.resize(n);
+        if (located)
+            where.resize(inserted - whereBase);
         throw;
     }
+    ++inserted;
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
-    if (indexed != values.size() || blocks.size() > 1)
+    if (indexed != values.size() || blocks.size() > 1 || holes != 0)
         _fold(0);
 }
 
@@ -230,9 +260,8 @@ inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> 
     _checkQuery(k);
     _checkPoint(point, "point");
     _prepare();
-    return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
-        return *answers[count - 1].value;
-    });
+    return _withNearest(point, static_cast<size_t>(k), Infinity,
+                        [](const Answer *answers, size_t count) { return *answers[count - 1].value; });
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -240,7 +269,8 @@ inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) cons
     _checkQuery(k);
     _checkPoint(point, "point");
     _prepare();
-    return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
+    return _withNearest(point, static_cast<size_t>(k), Infinity,
+                        [](const Answer *answers, size_t count) {
         Values out;
         out.reserve(count);
         for (size_t i = 0; i < count; ++i)
@@ -257,7 +287,7 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) cons
     _prepare();
     // Built where the answers are read and returned as it is: filling an empty vector
     // through the form into a vector measured 2-3% slower at k = 1.
-    return _withNearest(point, k, [this](const Answer *answers, size_t count) {
+    return _withNearest(point, k, Infinity, [this](const Answer *answers, size_t count) {
         return _neighbors(answers, count);
     });
 }
@@ -269,7 +299,7 @@ inline void KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k,
     _checkPoint(point, "point");
     try {
         _prepare();
-        _withNearest(point, k,
+        _withNearest(point, k, Infinity,
                      [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); });
     } catch (...) {
         out.clear();
@@ -288,16 +318,12 @@ inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2)
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2,
                                               std::vector<Neighbor> &out) const {
-    if (dimension == 0)
-        throw std::logic_error("KD_Tree: query on a tree of dimension 0");
-    if (!(radius2 >= 0.0))
-        throw std::invalid_argument(
-            stringPrintf("KD_Tree: radius2 is %g, not a number at least 0", radius2));
+    _checkRadius(radius2);
     _checkPoint(point, "point");
     try {
         _prepare();
         out.clear();
-        if (values.empty())
+        if (size() == 0)
             return;
         RadiusBest best(out, radius2);
         _find(point, best);
@@ -345,10 +371,10 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
         try {
             for (size_t c; (c = next.fetch_add(1)) < chunks;)
                 for (size_t i = c * chunk; i < (std::min)(points.size(), (c + 1) * chunk); ++i)
-                    out[i] =
-                        _withNearest(points[i], k, [this](const Answer *answers, size_t count) {
-                            return _neighbors(answers, count);
-                        });
+                    out[i] = _withNearest(points[i], k, Infinity,
+                                          [this](const Answer *answers, size_t count) {
+                                              return _neighbors(answers, count);
+                                          });
         } catch (...) {
             const std::lock_guard<std::mutex> hold(errorLock);
             if (!error)
@@ -374,8 +400,264 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
 }
 
 template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::nearestWithin(const Keys &point, size_t k,
+                                                     double radius2) const
+    -> std::vector<Neighbor> {
+    std::vector<Neighbor> out;
+    nearestWithin(point, k, radius2, out);
+    return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::nearestWithin(const Keys &point, size_t k, double radius2,
+                                                     std::vector<Neighbor> &out) const {
+    _checkRadius(radius2);
+    if (k == 0)
+        throw std::invalid_argument("KD_Tree: k is 0, not at least 1");
+    _checkPoint(point, "point");
+    try {
+        _prepare();
+        out.clear();
+        if (size() == 0)
+            return;
+        _withNearest(point, k, radius2,
+                     [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); });
+    } catch (...) {
+        out.clear();
+        throw;
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::countWithin(const Keys &point, double radius2) const {
+    _checkRadius(radius2);
+    _checkPoint(point, "point");
+    _prepare();
+    if (size() == 0)
+        return 0;
+    CountBest best{radius2};
+    _find(point, best);
+    return best.count;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline std::vector<size_t> KD_Tree<Keys, Key, Value>::inBox(const Keys &low,
+                                                            const Keys &high) const {
+    std::vector<size_t> out;
+    inBox(low, high, out);
+    return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::inBox(const Keys &low, const Keys &high,
+                                             std::vector<size_t> &out) const {
+    if (dimension == 0)
+        throw std::logic_error("KD_Tree: query on a tree of dimension 0");
+    _checkPoint(low, "low corner");
+    _checkPoint(high, "high corner");
+    try {
+        _prepare();
+        out.clear();
+        if (size() == 0)
+            return;
+        std::vector<Key> corners(2 * dimension);
+        for (size_t c = 0; c < dimension; ++c) {
+            if (high[c] < low[c])
+                return;  // an empty box
+            corners[c] = low[c];
+            corners[dimension + c] = high[c];
+        }
+        const Key *lo = corners.data(), *hi = lo + dimension;
+        _dispatch([&](auto d) {
+            constexpr size_t D = decltype(d)::value;
+            for (const Block &block : blocks)
+                _boxSearch<D>(block.root, lo, hi, out);
+            _boxScan<D>(indexed, values.size(), lo, hi, out);
+        });
+        std::sort(out.begin(), out.end());
+    } catch (...) {
+        out.clear();
+        throw;
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+inline bool KD_Tree<Keys, Key, Value>::erase(size_t index) {
+    if (index >= inserted)
+        detail::fail<std::out_of_range>(
+            "KD_Tree::erase",
+            stringPrintf("index %zu, but only %zu points were inserted", index, inserted));
+    if (!located)
+        _locate();
+    if (index < whereBase)
+        return false;
+    Index &slot = where[index - whereBase];
+    const size_t pos = slot;
+    // With 2^32 positions the last one is numbered as Gone: then it is looked at.
+    if (pos == Gone && !(values.size() > Gone && indices[pos] == index &&
+                         (pos >= indexed || pos < nodes[_leafOf(pos)].end)))
+        return false;
+    slot = Gone;
+    // The point trades places with the last point of its leaf, or of the tail, which the
+    // leaf or the tail then no longer holds.
+    size_t last;
+    if (pos >= indexed) {
+        last = values.size() - 1;
+    } else {
+        last = --nodes[_leafOf(pos)].end;
+        ++holes;
+    }
+    if (pos != last) {
+        _swapPoints<0>(pos, last);
+        where[indices[pos] - whereBase] = static_cast<Index>(pos);
+    }
+    if (pos >= indexed) {
+        keys.resize(last * dimension);
+        values.pop_back();
+        indices.pop_back();
+    }
+    _shrinkAfterErase();
+    return true;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::getInsertCount() const {
+    return inserted;
+}
+
+// The format, in the byte order of the machine that writes it (see the README).
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+                  "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
+    // Positions as saved: every leaf's points moved together over the holes before them.
+    // savedBeg[i] is the first saved position of node i's subtree.
+    std::vector<size_t> savedBeg(nodes.size());
+    size_t to = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].right == 0) {
+            savedBeg[i] = to;
+            to += nodes[i].end - nodes[i].cmp;
+        }
+    for (size_t i = nodes.size(); i-- > 0;)
+        if (nodes[i].right != 0)
+            savedBeg[i] = savedBeg[i + 1];
+    const size_t savedIndexed = to;
+    // Calls f(beg, end) for every run of positions without holes, in order.
+    auto runs = [&](auto &&f) {
+        for (const Node &node : nodes)
+            if (node.right == 0)
+                f(static_cast<size_t>(node.cmp), node.end);
+        f(indexed, values.size());
+    };
+    detail::KdWriter w(out);
+    w.put(FormatMagic, sizeof FormatMagic);
+    w.put(FormatVersion);
+    w.put(ByteOrderMark);
+    const unsigned char kinds[8] = {sizeof(Key), detail::kdKind<Key>(), sizeof(Value),
+                                    detail::kdKind<Value>(), 0, 0, 0, 0};
+    w.put(kinds, sizeof kinds);
+    const std::uint64_t counts[6] = {dimension,    inserted,     size(),
+                                     savedIndexed, nodes.size(), blocks.size()};
+    w.put(counts, sizeof counts);
+    runs([&](size_t beg, size_t end) {
+        w.put(keys.data() + beg * dimension, (end - beg) * dimension * sizeof(Key));
+    });
+    runs([&](size_t beg, size_t end) { w.put(values.data() + beg, (end - beg) * sizeof(Value)); });
+    runs([&](size_t beg, size_t end) { w.put(indices.data() + beg, (end - beg) * sizeof(Index)); });
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node &node = nodes[i];
+        const bool leaf = node.right == 0;
+        unsigned char record[NodeBytes];
+        _encodeNode(record, node, leaf ? static_cast<std::uint32_t>(savedBeg[i]) : node.cmp,
+                    leaf ? savedBeg[i] + (node.end - node.cmp) : savedBeg[node.right]);
+        w.put(record, sizeof record);
+    }
+    for (const Block &block : blocks) {
+        const std::uint64_t pair[2] = {savedBeg[block.root], block.root};
+        w.put(pair, sizeof pair);
+    }
+    w.finish();
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+                  "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
+    auto refuse = [](const std::string &what) {
+        detail::fail<std::runtime_error>("KD_Tree::load", what);
+    };
+    detail::KdReader r(in);
+    char magic[sizeof FormatMagic];
+    r.get(magic, sizeof magic, "magic string");
+    if (std::memcmp(magic, FormatMagic, sizeof magic) != 0)
+        refuse("not a saved KD_Tree: the magic string differs");
+    const std::uint32_t version = r.get<std::uint32_t>("header");
+    if (version != FormatVersion)
+        refuse(stringPrintf("format version %u; this library reads version %u", version,
+                            FormatVersion));
+    const std::uint32_t order = r.get<std::uint32_t>("header");
+    if (order != ByteOrderMark)
+        refuse(order == 0x04030201u ? "saved on a machine of the other byte order"
+                                    : stringPrintf("byte order mark %#x, not %#x", order,
+                                                   ByteOrderMark));
+    unsigned char kinds[8];
+    r.get(kinds, sizeof kinds, "header");
+    const unsigned char want[8] = {sizeof(Key), detail::kdKind<Key>(), sizeof(Value),
+                                   detail::kdKind<Value>(), 0, 0, 0, 0};
+    for (size_t i = 0; i < 4; i += 2)
+        if (kinds[i] != want[i] || kinds[i + 1] != want[i + 1])
+            refuse(stringPrintf("saved with a %s of %u bytes, kind '%c'; this tree's has %u "
+                                "bytes, kind '%c'",
+                                i == 0 ? "Key" : "Value", kinds[i], kinds[i + 1], want[i],
+                                want[i + 1]));
+    if (std::memcmp(kinds + 4, want + 4, 4) != 0)
+        refuse("the header's reserved bytes are not 0");
+    std::uint64_t counts[6];
+    r.get(counts, sizeof counts, "header");
+    const std::uint64_t dimension = counts[0], inserted = counts[1], points = counts[2],
+                        indexed = counts[3], nodeCount = counts[4], blockCount = counts[5];
+    const std::uint64_t maxPoints = std::uint64_t{1} << 32;
+    if (inserted > maxPoints || points > inserted || indexed > points ||
+        (dimension == 0 && inserted != 0) ||
+        (dimension != 0 && points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / dimension) ||
+        nodeCount > 2 * indexed || blockCount > 64 || (blockCount == 0) != (indexed == 0) ||
+        (nodeCount == 0) != (indexed == 0))
+        refuse(stringPrintf("counts that no save writes: dimension %llu, %llu inserted, %llu "
+                            "points, %llu in %llu trees of %llu nodes",
+                            static_cast<unsigned long long>(dimension),
+                            static_cast<unsigned long long>(inserted),
+                            static_cast<unsigned long long>(points),
+                            static_cast<unsigned long long>(indexed),
+                            static_cast<unsigned long long>(blockCount),
+                            static_cast<unsigned long long>(nodeCount)));
+    KD_Tree tree;
+    tree.dimension = static_cast<size_t>(dimension);
+    tree.inserted = static_cast<size_t>(inserted);
+    tree.indexed = static_cast<size_t>(indexed);
+    r.getArray(tree.keys, static_cast<size_t>(points * dimension), "coordinates");
+    r.getArray(tree.values, static_cast<size_t>(points), "values");
+    r.getArray(tree.indices, static_cast<size_t>(points), "indices");
+    std::vector<unsigned char> records;
+    r.getArray(records, static_cast<size_t>(nodeCount) * NodeBytes, "search trees");
+    tree.nodes.resize(static_cast<size_t>(nodeCount));
+    for (size_t i = 0; i < tree.nodes.size(); ++i)
+        tree.nodes[i] = _decodeNode(records.data() + i * NodeBytes);
+    std::vector<std::uint64_t> pairs;
+    r.getArray(pairs, static_cast<size_t>(2 * blockCount), "search trees");
+    for (size_t b = 0; b < blockCount; ++b)
+        tree.blocks.push_back(
+            Block{static_cast<size_t>(pairs[2 * b]), static_cast<size_t>(pairs[2 * b + 1])});
+    const std::uint64_t sum = r.checksum();
+    if (r.get<std::uint64_t>("checksum") != sum)
+        refuse("the checksum differs: the stream was changed");
+    tree._checkLoaded();
+    return tree;
+}
+
+template <typename Keys, typename Key, typename Value>
 inline size_t KD_Tree<Keys, Key, Value>::size() const {
-    return values.size();
+    return values.size() - holes;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -401,6 +683,11 @@ inline void KD_Tree<Keys, Key, Value>::clear() noexcept {
     nodes.clear();
     blocks.clear();
     indexed = 0;
+    inserted = 0;
+    holes = 0;
+    where.clear();
+    whereBase = 0;
+    located = false;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -412,10 +699,268 @@ inline void KD_Tree<Keys, Key, Value>::reset(size_t _dimension) {
 }
 
 template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkRadius(double radius2) const {
+    if (dimension == 0)
+        throw std::logic_error("KD_Tree: query on a tree of dimension 0");
+    if (!(radius2 >= 0.0))
+        throw std::invalid_argument(
+            stringPrintf("KD_Tree: radius2 is %g, not a number at least 0", radius2));
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_locate() {
+    std::vector<Index> table(inserted, Gone);
+    where.swap(table);
+    whereBase = 0;
+    located = true;
+    for (const Node &node : nodes)
+        if (node.right == 0)
+            _relocate(node.cmp, node.end);
+    _relocate(indexed, values.size());
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_relocate(size_t beg, size_t end) const {
+    if (located)
+        for (size_t p = beg; p < end; ++p)
+            where[indices[p] - whereBase] = static_cast<Index>(p);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::_leafOf(size_t pos) const {
+    size_t block = blocks.size() - 1;
+    while (blocks[block].beg > pos)
+        --block;
+    size_t i = blocks[block].root;
+    while (nodes[i].right != 0)
+        i = pos < nodes[i].end ? i + 1 : nodes[i].right;
+    return i;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_squeeze(size_t first) const {
+    if (holes == 0 || first == blocks.size())
+        return;
+    const size_t beg = blocks[first].beg;
+    size_t to = beg;
+    auto keep = [&](size_t from, size_t end) {
+        for (size_t p = from; p < end; ++p, ++to)
+            if (p != to)
+                _swapPoints<0>(to, p);
+    };
+    for (size_t i = blocks[first].root; i < nodes.size(); ++i)
+        if (nodes[i].right == 0)
+            keep(nodes[i].cmp, nodes[i].end);
+    holes -= indexed - to;
+    keep(indexed, values.size());
+    keys.resize(to * dimension);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(to), values.end());
+    indices.resize(to);
+    _relocate(beg, to);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
+    if (size() == 0) {
+        // Every array released; the indices given out stay given out.
+        std::vector<Key>().swap(keys);
+        Values().swap(values);
+        std::vector<Index>().swap(indices);
+        Nodes().swap(nodes);
+        std::vector<Block>().swap(blocks);
+        std::vector<Index>().swap(where);
+        indexed = holes = 0;
+        whereBase = inserted;
+        return;
+    }
+    if (holes <= size())
+        return;
+    try {
+        _fold(0);
+        keys.shrink_to_fit();
+        values.shrink_to_fit();
+        indices.shrink_to_fit();
+        nodes.shrink_to_fit();
+        const Index oldest = *std::min_element(indices.begin(), indices.end());
+        std::vector<Index> table(where.begin() + static_cast<std::ptrdiff_t>(oldest - whereBase),
+                                 where.end());
+        where.swap(table);
+        whereBase = oldest;
+    } catch (...) {
+        // Out of memory: the holes that the fold reached are gone all the same, and
+        // every answer stays right.
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkLoaded() const {
+    auto refuse = [](const char *what) { detail::fail<std::runtime_error>("KD_Tree::load", what); };
+    for (const Key &x : keys)
+        if (x != x)
+            refuse("a coordinate is NaN");
+    if constexpr (std::is_floating_point_v<Value>)
+        for (const Value &v : values)
+            if (v != v)
+                refuse("a value is NaN");
+    // Every index below the count given out, none twice: marked in a table of bits when
+    // that is small beside the points, else found in a sorted copy.
+    bool twice = false;
+    if (inserted / 64 <= indices.size()) {
+        std::vector<bool> seen(inserted);
+        for (Index i : indices) {
+            if (i >= inserted)
+                refuse("an index is not below the count of inserts");
+            twice = twice || seen[i];
+            seen[i] = true;
+        }
+    } else {
+        std::vector<Index> sorted(indices);
+        std::sort(sorted.begin(), sorted.end());
+        if (!sorted.empty() && sorted.back() >= inserted)
+            refuse("an index is not below the count of inserts");
+        twice = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    }
+    if (twice)
+        refuse("two points have the same index");
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const bool inOrder = b == 0 ? blocks[b].beg == 0 && blocks[b].root == 0
+                                    : blocks[b - 1].beg < blocks[b].beg &&
+                                          blocks[b - 1].root < blocks[b].root;
+        if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg >= indexed)
+            refuse("the search trees' ranges are out of order");
+        _checkLoadedTree(b);
+        _checkLoadedBounds(b);
+    }
+}
+
+// Walks the block's nodes in preorder: each must be the next one of the array, split its
+// positions strictly inside them, and a leaf must hold exactly the positions it is given.
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
+    struct Visit {
+        size_t node, beg, end, depth;
+    };
+    const size_t nodeEnd = block + 1 < blocks.size() ? blocks[block + 1].root : nodes.size();
+    std::vector<Visit> stack{{blocks[block].root, blocks[block].beg, _blockEnd(block), 0}};
+    size_t next = blocks[block].root;
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        if (v.node != next || next >= nodeEnd)
+            detail::fail<std::runtime_error>("KD_Tree::load", "a search tree is malformed");
+        ++next;
+        const Node &node = nodes[v.node];
+        if (node.right == 0) {
+            if (node.cmp != v.beg || node.end != v.end)
+                detail::fail<std::runtime_error>("KD_Tree::load",
+                                                 "a leaf does not hold its positions");
+            continue;
+        }
+        if (node.cmp >= dimension || node.right <= v.node + 1 || node.right >= nodeEnd ||
+            !(v.beg < node.end && node.end < v.end) || v.depth + 1 >= DepthMax)
+            detail::fail<std::runtime_error>("KD_Tree::load", "a search tree is malformed");
+        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1});
+        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1});
+    }
+    if (next != nodeEnd)
+        detail::fail<std::runtime_error>("KD_Tree::load", "a search tree is malformed");
+}
+
+// From the leaves up, the box of each subtree's points: each split's gap must lie between
+// the largest coordinate on its left and the smallest on its right, as the searches rely.
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkLoadedBounds(size_t block) const {
+    const size_t d = dimension, root = blocks[block].root;
+    const size_t nodeEnd = block + 1 < blocks.size() ? blocks[block + 1].root : nodes.size();
+    std::vector<Key> boxes(2 * d * (nodeEnd - root));
+    for (size_t i = nodeEnd; i-- > root;) {
+        const Node &node = nodes[i];
+        Key *lo = boxes.data() + 2 * d * (i - root), *hi = lo + d;
+        if (node.right == 0) {
+            std::copy_n(keys.data() + node.cmp * d, d, lo);
+            std::copy_n(keys.data() + node.cmp * d, d, hi);
+            for (size_t p = node.cmp + size_t{1}; p < node.end; ++p)
+                for (size_t c = 0; c < d; ++c) {
+                    const Key &x = keys[p * d + c];
+                    if (x < lo[c])
+                        lo[c] = x;
+                    if (hi[c] < x)
+                        hi[c] = x;
+                }
+            continue;
+        }
+        const Key *left = lo + 2 * d, *right = boxes.data() + 2 * d * (node.right - root);
+        const size_t cmp = node.cmp;
+        if (node.low != node.low || node.high != node.high || node.high < node.low ||
+            node.low < left[d + cmp] || right[cmp] < node.high)
+            detail::fail<std::runtime_error>("KD_Tree::load",
+                                             "a split's bounds do not hold its points");
+        for (size_t c = 0; c < d; ++c) {
+            lo[c] = right[c] < left[c] ? right[c] : left[c];
+            hi[c] = left[d + c] < right[d + c] ? right[d + c] : left[d + c];
+        }
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_boxSearch(size_t index, const Key *lo, const Key *hi,
+                                                  std::vector<size_t> &out) const {
+    const Node &node = nodes[index];
+    if (node.right == 0) {
+        _boxScan<D>(node.cmp, node.end, lo, hi, out);
+        return;
+    }
+    // No coordinate cmp on the left exceeds low, none on the right is below high.
+    if (!(node.low < lo[node.cmp]))
+        _boxSearch<D>(index + 1, lo, hi, out);
+    if (!(hi[node.cmp] < node.high))
+        _boxSearch<D>(node.right, lo, hi, out);
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_boxScan(size_t beg, size_t end, const Key *lo,
+                                                const Key *hi, std::vector<size_t> &out) const {
+    const size_t d = _dim<D>();
+    const Key *key = keys.data() + beg * d;
+    for (size_t p = beg; p < end; ++p, key += d) {
+        bool inside = true;
+        for (size_t c = 0; c < d; ++c)
+            inside &= !(key[c] < lo[c]) & !(hi[c] < key[c]);
+        if (inside)
+            out.push_back(indices[p]);
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_encodeNode(unsigned char *to, const Node &node,
+                                                   std::uint32_t cmp, std::uint64_t end) {
+    std::memcpy(to, &node.low, sizeof(Key));
+    std::memcpy(to + sizeof(Key), &node.high, sizeof(Key));
+    std::memcpy(to + 2 * sizeof(Key), &node.right, 4);
+    std::memcpy(to + 2 * sizeof(Key) + 4, &cmp, 4);
+    std::memcpy(to + 2 * sizeof(Key) + 8, &end, 8);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_decodeNode(const unsigned char *from) -> Node {
+    Node node{};
+    std::uint64_t end;
+    std::memcpy(&node.low, from, sizeof(Key));
+    std::memcpy(&node.high, from + sizeof(Key), sizeof(Key));
+    std::memcpy(&node.right, from + 2 * sizeof(Key), 4);
+    std::memcpy(&node.cmp, from + 2 * sizeof(Key) + 4, 4);
+    std::memcpy(&end, from + 2 * sizeof(Key) + 8, 8);
+    node.end = static_cast<size_t>(end);
+    return node;
+}
+
+template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkQuery(long long k) const {
     if (dimension == 0)
         throw std::logic_error("KD_Tree: query on a tree of dimension 0");
-    if (values.empty())
+    if (size() == 0)
         throw std::out_of_range("KD_Tree: query on a tree without points");
     if (k < 1)
         throw std::invalid_argument(stringPrintf("KD_Tree: k is %lld, not at least 1", k));
@@ -451,27 +996,30 @@ inline std::string KD_Tree<Keys, Key, Value>::_pointProblem(const Keys &point,
 
 template <typename Keys, typename Key, typename Value>
 template <typename F>
-inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k, F &&f) const {
-    const size_t m = (std::min)(k, values.size());
+inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k, double radius2,
+                                                    F &&f) const {
+    const size_t m = (std::min)(k, size());
     if (m <= SortedMax) {
         Answer list[SortedMax];
-        SortedBest best(list, m);
+        SortedBest best(list, m, radius2);
         _find(point, best);
-        assert(best.count == m && "every point is offered until the set is full");
-        return f(static_cast<const Answer *>(list), m);
+        assert((best.count == m || radius2 != Infinity) &&
+               "every point is offered until the set is full");
+        return f(static_cast<const Answer *>(list), best.count);
     }
     if (m <= InsertMax) {
         AnswerList list(m);
-        SortedBest best(list.data(), m);
+        SortedBest best(list.data(), m, radius2);
         _find(point, best);
-        return f(static_cast<const Answer *>(list.data()), m);
+        return f(static_cast<const Answer *>(list.data()), best.count);
     }
     AnswerList list;
-    HeapBest best(list, m);
+    HeapBest best(list, m, radius2);
     _find(point, best);
-    assert(list.size() == m && "every point is offered until the set is full");
+    assert((list.size() == m || radius2 != Infinity) &&
+           "every point is offered until the set is full");
     std::sort_heap(list.begin(), list.end());
-    return f(static_cast<const Answer *>(list.data()), m);
+    return f(static_cast<const Answer *>(list.data()), list.size());
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -544,6 +1092,7 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     const size_t nodeBeg = first < blocks.size() ? blocks[first].root : nodes.size();
     // From here on the points from beg are the tail, scanned directly: a state that
     // answers correctly if memory runs out below, and the next query tries again.
+    _squeeze(first);
     blocks.resize(first);
     nodes.resize(nodeBeg);
     indexed = beg;
@@ -564,6 +1113,7 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     }
     blocks.push_back(Block{beg, nodeBeg});
     indexed = values.size();
+    _relocate(beg, indexed);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -656,7 +1206,7 @@ inline void KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *
     _buildRange<D>(mid, end, lo, hi);
     lo[cmp] = oldLo;
     nodes[index] =
-        Node{low, high, static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(cmp), 0};
+        Node{low, high, static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(cmp), mid};
 }
 
 template <typename Keys, typename Key, typename Value>
