@@ -328,7 +328,6 @@ private:
     /// Checks what load() read; throws std::runtime_error naming the first fault.
     inline void _checkLoaded() const;
     inline void _checkLoadedTree(size_t block) const;
-    inline void _checkLoadedBounds(size_t block) const;
 };
 
 }  // namespace velk

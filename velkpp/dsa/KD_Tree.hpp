@@ -881,77 +881,71 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoaded() const {
         if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg >= indexed)
             refuse("the search trees' ranges are out of order");
         _checkLoadedTree(b);
-        _checkLoadedBounds(b);
     }
 }
 
-// Walks the block's nodes in preorder: each must be the next one of the array, split its
-// positions strictly inside them, and a leaf must hold exactly the positions it is given.
+// Walks the block's nodes in preorder: each must be the next one of the array and split
+// its positions strictly inside them, a leaf must hold exactly the positions it is given,
+// and its points must lie in its cell, the box that the gaps on its path leave: the
+// bounds that the searches rely on.
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
+    auto refuse = [](const char *what) { detail::fail<std::runtime_error>("KD_Tree::load", what); };
     struct Visit {
         size_t node, beg, end, depth;
+        size_t parent;  // or the root itself
     };
+    const size_t d = dimension, root = blocks[block].root;
     const size_t nodeEnd = block + 1 < blocks.size() ? blocks[block + 1].root : nodes.size();
-    std::vector<Visit> stack{{blocks[block].root, blocks[block].beg, _blockEnd(block), 0}};
-    size_t next = blocks[block].root;
+    // The cell of the node being visited at each depth: lowest coordinates, then highest.
+    constexpr bool inf = std::numeric_limits<Key>::has_infinity;
+    const Key least = inf ? -std::numeric_limits<Key>::infinity()
+                          : std::numeric_limits<Key>::lowest();
+    const Key most = inf ? std::numeric_limits<Key>::infinity() : (std::numeric_limits<Key>::max)();
+    std::vector<Key> cells(2 * d * DepthMax);
+    std::vector<Visit> stack{{root, blocks[block].beg, _blockEnd(block), 0, root}};
+    size_t next = root;
     while (!stack.empty()) {
         const Visit v = stack.back();
         stack.pop_back();
         if (v.node != next || next >= nodeEnd)
-            detail::fail<std::runtime_error>("KD_Tree::load", "a search tree is malformed");
+            refuse("a search tree is malformed");
         ++next;
+        Key *lo = cells.data() + 2 * d * v.depth, *hi = lo + d;
+        if (v.depth == 0) {
+            std::fill(lo, hi, least);
+            std::fill(hi, hi + d, most);
+        } else {
+            std::copy_n(lo - 2 * d, 2 * d, lo);
+            const Node &parent = nodes[v.parent];
+            if (v.node == v.parent + 1)
+                hi[parent.cmp] = parent.low;
+            else
+                lo[parent.cmp] = parent.high;
+        }
         const Node &node = nodes[v.node];
         if (node.right == 0) {
             if (node.cmp != v.beg || node.end != v.end)
-                detail::fail<std::runtime_error>("KD_Tree::load",
-                                                 "a leaf does not hold its positions");
+                refuse("a leaf does not hold its positions");
+            bool inside = true;
+            for (const Key *x = keys.data() + v.beg * d, *e = keys.data() + v.end * d; x != e;
+                 x += d)
+                for (size_t c = 0; c < d; ++c)
+                    inside &= !(x[c] < lo[c]) & !(hi[c] < x[c]);
+            if (!inside)
+                refuse("a split's bounds do not hold its points");
             continue;
         }
-        if (node.cmp >= dimension || node.right <= v.node + 1 || node.right >= nodeEnd ||
+        if (node.cmp >= d || node.right <= v.node + 1 || node.right >= nodeEnd ||
             !(v.beg < node.end && node.end < v.end) || v.depth + 1 >= DepthMax)
-            detail::fail<std::runtime_error>("KD_Tree::load", "a search tree is malformed");
-        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1});
-        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1});
+            refuse("a search tree is malformed");
+        if (node.low != node.low || node.high != node.high || node.high < node.low)
+            refuse("a split's bounds do not hold its points");
+        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1, v.node});
+        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1, v.node});
     }
     if (next != nodeEnd)
-        detail::fail<std::runtime_error>("KD_Tree::load", "a search tree is malformed");
-}
-
-// From the leaves up, the box of each subtree's points: each split's gap must lie between
-// the largest coordinate on its left and the smallest on its right, as the searches rely.
-template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_checkLoadedBounds(size_t block) const {
-    const size_t d = dimension, root = blocks[block].root;
-    const size_t nodeEnd = block + 1 < blocks.size() ? blocks[block + 1].root : nodes.size();
-    std::vector<Key> boxes(2 * d * (nodeEnd - root));
-    for (size_t i = nodeEnd; i-- > root;) {
-        const Node &node = nodes[i];
-        Key *lo = boxes.data() + 2 * d * (i - root), *hi = lo + d;
-        if (node.right == 0) {
-            std::copy_n(keys.data() + node.cmp * d, d, lo);
-            std::copy_n(keys.data() + node.cmp * d, d, hi);
-            for (size_t p = node.cmp + size_t{1}; p < node.end; ++p)
-                for (size_t c = 0; c < d; ++c) {
-                    const Key &x = keys[p * d + c];
-                    if (x < lo[c])
-                        lo[c] = x;
-                    if (hi[c] < x)
-                        hi[c] = x;
-                }
-            continue;
-        }
-        const Key *left = lo + 2 * d, *right = boxes.data() + 2 * d * (node.right - root);
-        const size_t cmp = node.cmp;
-        if (node.low != node.low || node.high != node.high || node.high < node.low ||
-            node.low < left[d + cmp] || right[cmp] < node.high)
-            detail::fail<std::runtime_error>("KD_Tree::load",
-                                             "a split's bounds do not hold its points");
-        for (size_t c = 0; c < d; ++c) {
-            lo[c] = right[c] < left[c] ? right[c] : left[c];
-            hi[c] = left[d + c] < right[d + c] ? right[d + c] : left[d + c];
-        }
-    }
+        refuse("a search tree is malformed");
 }
 
 template <typename Keys, typename Key, typename Value>

@@ -154,12 +154,16 @@ public:
         get(&x, sizeof x, what);
         return x;
     }
-    /// count items of T into v, allocated as the bytes arrive: a count larger than the
-    /// stream holds costs at most one piece of memory before the stream ends.
+    /// count items of T into v. Memory is taken at once when the stream says it holds
+    /// them all (a string or a file does), else as the bytes arrive: a count larger than
+    /// the stream holds costs at most one piece of memory beyond what it held.
     template <typename T>
     void getArray(std::vector<T> &v, size_t count, const char *what) {
         static_assert(std::is_trivially_copyable_v<T>, "read as bytes");
-        constexpr size_t piece = (size_t{1} << 20) / sizeof(T) + 1;
+        const std::streamsize held = in.rdbuf() != nullptr ? in.rdbuf()->in_avail() : 0;
+        const size_t piece = held > 0 && static_cast<size_t>(held) / sizeof(T) >= count
+                                 ? count
+                                 : (size_t{1} << 20) / sizeof(T) + 1;
         v.clear();
         for (size_t got = 0; got < count;) {
             const size_t take = (std::min)(piece, count - got);
