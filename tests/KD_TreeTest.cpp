@@ -1183,21 +1183,22 @@ std::vector<Tree> treesOfEveryShape() {
     out.push_back(cube());
     out.back().build();
     std::mt19937_64 rng(31);
-    for (int shape = 0; shape < 3; ++shape) {
+    for (int shape = 0; shape < 4; ++shape) {
         Tree kd(2);
+        std::vector<double> first;
         for (int i = 0; i < 1000; ++i) {
-            kd.insert({static_cast<double>(rng() % 30), static_cast<double>(rng() % 30) * 0.5},
+            first.push_back(static_cast<double>(rng() % 30));
+            kd.insert({first.back(), static_cast<double>(rng() % 30) * 0.5},
                       static_cast<double>(rng() % 9));
             if (i % 97 == 0)
                 (void)kd.query({0, 0}, 1);  // folds into trees of several sizes
         }
-        if (shape >= 1) {
-            for (size_t i = 0; i < 1000; i += 1 + i % 3)
-                EXPECT_TRUE(kd.erase(i));  // in the trees and pending
+        for (size_t i = 0; i < 1000; ++i) {
+            const bool gone = (shape == 1 && i % 3 != 2) ||  // in the trees and pending
+                              shape == 2 ||                   // all
+                              (shape == 3 && (first[i] < 10 || i >= 873));  // whole leaves, a tree
+            EXPECT_TRUE(!gone || kd.erase(i));
         }
-        if (shape == 2)
-            for (size_t i = 0; i < 1000; ++i)
-                (void)kd.erase(i);
         out.push_back(std::move(kd));
     }
     return out;
@@ -1312,7 +1313,7 @@ TEST(KD_TreeTest, LoadRefusesEveryDamagedStream) {
          true, "a search tree is malformed"},
         {"right child", [&](std::string &b) { put(b, nodesAt + 16, std::uint32_t{0}); }, true,
          "a leaf does not hold its positions"},
-        {"split position", [&](std::string &b) { put(b, nodesAt + 24, std::uint64_t{0}); }, true,
+        {"split position", [&](std::string &b) { put(b, nodesAt + 24, std::uint64_t{1} << 40); }, true,
          "a search tree is malformed"},
     };
     for (const Case &c : cases) {

@@ -414,8 +414,8 @@ inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
     if (inserted > maxPoints || points > inserted || indexed > points ||
         (dimension == 0 && inserted != 0) ||
         (dimension != 0 && points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / dimension) ||
-        nodeCount > 2 * indexed || blockCount > 64 || (blockCount == 0) != (indexed == 0) ||
-        (nodeCount == 0) != (indexed == 0))
+        nodeCount > maxPoints || blockCount > 64 || (blockCount == 0) != (nodeCount == 0) ||
+        (blockCount == 0 && indexed != 0))
         refuse(stringPrintf("counts that no save writes: dimension %llu, %llu inserted, %llu "
                             "points, %llu in %llu trees of %llu nodes",
                             static_cast<unsigned long long>(dimension),
@@ -760,9 +760,17 @@ inline void KD_Tree<Keys, Key, Value>::_inBox(const Keys &low, const Keys &high,
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_locate() {
-    std::vector<Index> table(inserted, Gone);
+    // From the oldest remaining point's index on: none before it needs a place.
+    size_t oldest = inserted;
+    for (const Node &node : nodes)
+        if (node.right == 0)
+            for (size_t p = node.cmp; p < node.end; ++p)
+                oldest = (std::min)(oldest, static_cast<size_t>(indices[p]));
+    for (size_t p = indexed; p < values.size(); ++p)
+        oldest = (std::min)(oldest, static_cast<size_t>(indices[p]));
+    std::vector<Index> table(inserted - oldest, Gone);
     where.swap(table);
-    whereBase = 0;
+    whereBase = oldest;
     located = true;
     for (const Node &node : nodes)
         if (node.right == 0)
@@ -875,35 +883,45 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoaded() const {
     if (twice)
         refuse("two points have the same index");
     for (size_t b = 0; b < blocks.size(); ++b) {
+        // A tree whose points were all erased holds no position in a save.
         const bool inOrder = b == 0 ? blocks[b].beg == 0 && blocks[b].root == 0
-                                    : blocks[b - 1].beg < blocks[b].beg &&
+                                    : blocks[b - 1].beg <= blocks[b].beg &&
                                           blocks[b - 1].root < blocks[b].root;
-        if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg >= indexed)
+        if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg > indexed)
             refuse("the search trees' ranges are out of order");
         _checkLoadedTree(b);
     }
 }
 
 // Walks the block's nodes in preorder: each must be the next one of the array and split
-// its positions strictly inside them, a leaf must hold exactly the positions it is given,
-// and its points must lie in its cell, the box that the gaps on its path leave: the
-// bounds that the searches rely on.
+// its positions (a side may hold none: its points were erased before the save), a leaf
+// must hold exactly the positions it is given, and its points must lie in its cell, the
+// box that the gaps on its path leave: the bounds that the searches rely on. The cell is
+// one box, narrowed on the way down and restored from a log of what each depth changed.
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
     auto refuse = [](const char *what) { detail::fail<std::runtime_error>("KD_Tree::load", what); };
     struct Visit {
         size_t node, beg, end, depth;
-        size_t parent;  // or the root itself
+        size_t at;  // the entry of the cell that the split above narrows to bound
+        Key bound;
+    };
+    struct Narrowed {
+        size_t at;
+        Key old;
     };
     const size_t d = dimension, root = blocks[block].root;
     const size_t nodeEnd = block + 1 < blocks.size() ? blocks[block + 1].root : nodes.size();
-    // The cell of the node being visited at each depth: lowest coordinates, then highest.
+    // Lowest coordinates, then highest; none to check (and no room taken) without points.
+    const bool points = !keys.empty();
+    std::vector<Key> cell(points ? 2 * d : 0);
     constexpr bool inf = std::numeric_limits<Key>::has_infinity;
-    const Key least = inf ? -std::numeric_limits<Key>::infinity()
-                          : std::numeric_limits<Key>::lowest();
-    const Key most = inf ? std::numeric_limits<Key>::infinity() : (std::numeric_limits<Key>::max)();
-    std::vector<Key> cells(2 * d * DepthMax);
-    std::vector<Visit> stack{{root, blocks[block].beg, _blockEnd(block), 0, root}};
+    std::fill(cell.begin(), cell.begin() + static_cast<std::ptrdiff_t>(cell.size() / 2),
+              inf ? -std::numeric_limits<Key>::infinity() : std::numeric_limits<Key>::lowest());
+    std::fill(cell.begin() + static_cast<std::ptrdiff_t>(cell.size() / 2), cell.end(),
+              inf ? std::numeric_limits<Key>::infinity() : (std::numeric_limits<Key>::max)());
+    std::vector<Narrowed> log;  // log[t - 1]: what the visit at depth t changed
+    std::vector<Visit> stack{{root, blocks[block].beg, _blockEnd(block), 0, 0, Key()}};
     size_t next = root;
     while (!stack.empty()) {
         const Visit v = stack.back();
@@ -911,22 +929,21 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
         if (v.node != next || next >= nodeEnd)
             refuse("a search tree is malformed");
         ++next;
-        Key *lo = cells.data() + 2 * d * v.depth, *hi = lo + d;
-        if (v.depth == 0) {
-            std::fill(lo, hi, least);
-            std::fill(hi, hi + d, most);
-        } else {
-            std::copy_n(lo - 2 * d, 2 * d, lo);
-            const Node &parent = nodes[v.parent];
-            if (v.node == v.parent + 1)
-                hi[parent.cmp] = parent.low;
-            else
-                lo[parent.cmp] = parent.high;
+        for (; log.size() >= v.depth && !log.empty(); log.pop_back())  // back to the parent's
+            cell[log.back().at] = log.back().old;
+        if (points && v.depth > 0) {
+            Key &x = cell[v.at];
+            log.push_back(Narrowed{v.at, x});
+            if (v.at < d ? x < v.bound : v.bound < x)
+                x = v.bound;
         }
         const Node &node = nodes[v.node];
         if (node.right == 0) {
             if (node.cmp != v.beg || node.end != v.end)
                 refuse("a leaf does not hold its positions");
+            if (!points)
+                continue;
+            const Key *lo = cell.data(), *hi = lo + d;
             bool inside = true;
             for (const Key *x = keys.data() + v.beg * d, *e = keys.data() + v.end * d; x != e;
                  x += d)
@@ -937,12 +954,12 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
             continue;
         }
         if (node.cmp >= d || node.right <= v.node + 1 || node.right >= nodeEnd ||
-            !(v.beg < node.end && node.end < v.end) || v.depth + 1 >= DepthMax)
+            !(v.beg <= node.end && node.end <= v.end) || v.depth + 1 >= DepthMax)
             refuse("a search tree is malformed");
         if (node.low != node.low || node.high != node.high || node.high < node.low)
             refuse("a split's bounds do not hold its points");
-        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1, v.node});
-        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1, v.node});
+        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1, node.cmp, node.high});
+        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1, d + node.cmp, node.low});
     }
     if (next != nodeEnd)
         refuse("a search tree is malformed");

@@ -28,6 +28,8 @@ namespace detail {
 class KdChecksum {
 public:
     void add(const void *data, size_t n) {
+        if (n == 0)
+            return;  // data may be null then
         const unsigned char *p = static_cast<const unsigned char *>(data);
         total += n;
         if (pendingSize != 0) {
