@@ -258,7 +258,8 @@ bool describe(velk::Usage &usage) {
                                 "        point's index (place in the input, from 0) and its "
                                 "distance") &&
            usage.addOption('k', "how many neighbours to print, at least 1", "COUNT", "1", false) &&
-           usage.addOption('l', "load the tree that -s saved from <type>, in place of reading points",
+           usage.addOption('l',
+                           "load the tree that -s saved from <type>, in place of reading points",
                            "FILE", "", false) &&
            usage.addOption('s', "save the tree to <type> (a binary file for -l) before the queries",
                            "FILE", "", false);

@@ -195,8 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     auto live = [&]() {
-        return static_cast<size_t>(std::count_if(points.begin(), points.end(),
-                                                 [](const Point &p) { return !p.erased; }));
+        return static_cast<size_t>(
+            std::count_if(points.begin(), points.end(), [](const Point &p) { return !p.erased; }));
     };
     size_t steps = 0;
     while (!in.empty() && ++steps < 3000) {
@@ -236,7 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (!bad && live() == 0 && k >= 1) {
                 FUZZ_CHECK(throws<std::out_of_range>([&] { tree.query(q, k); }),
                            "query on a tree without points");
-                FUZZ_CHECK(tree.countWithin(q, 1e300) == 0 && tree.nearestWithin(q, 2, 1e300).empty(),
+                FUZZ_CHECK(tree.countWithin(q, 1e300) == 0 &&
+                               tree.nearestWithin(q, 2, 1e300).empty(),
                            "counted or capped answers on a tree without points");
             } else if (bad || k < 1) {
                 // With no point either error may be named first.
@@ -244,10 +245,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     throws<std::invalid_argument>([&] { tree.query(q, k); }) ||
                         (live() == 0 && throws<std::out_of_range>([&] { tree.query(q, k); })),
                     "a bad query was accepted: " + show(q) + " k " + std::to_string(k));
-                FUZZ_CHECK(throws<std::invalid_argument>([&] { tree.rangeQuery(q, k); }) ||
-                               (live() == 0 &&
-                                throws<std::out_of_range>([&] { tree.rangeQuery(q, k); })),
-                           "a bad rangeQuery was accepted");
+                FUZZ_CHECK(
+                    throws<std::invalid_argument>([&] { tree.rangeQuery(q, k); }) ||
+                        (live() == 0 && throws<std::out_of_range>([&] { tree.rangeQuery(q, k); })),
+                    "a bad rangeQuery was accepted");
             } else {
                 checkQuery(q, k);
             }

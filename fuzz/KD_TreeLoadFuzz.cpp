@@ -129,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(again.size() <= bytes.size() && bytes.compare(0, again.size(), again) == 0,
                "an accepted stream is not the save of the tree it gave");
     if (unchanged)
-        FUZZ_CHECK(kd.size() == original.size() &&
-                       kd.getInsertCount() == original.getInsertCount(),
+        FUZZ_CHECK(kd.size() == original.size() && kd.getInsertCount() == original.getInsertCount(),
                    "an intact save came back as another tree");
     if (kd.getDimension() == 0 || kd.getDimension() > 64)
         return 0;  // a forged dimension: query points that long cost the harness too much

@@ -940,7 +940,6 @@ TEST(KD_TreeTest, InterleavedInsertsAndQueries) {
     }
 }
 
-
 // The indices of the points of the model inside the box, ascending.
 template <typename Key>
 std::vector<size_t> bruteBox(const Brute<Key> &brute, const std::vector<Key> &lo,
@@ -951,8 +950,8 @@ std::vector<size_t> bruteBox(const Brute<Key> &brute, const std::vector<Key> &lo
             continue;
         bool inside = true;
         for (size_t c = 0; c < brute.dimension; ++c)
-            inside = inside && lo[c] <= brute.points[i].first[c] &&
-                     brute.points[i].first[c] <= hi[c];
+            inside =
+                inside && lo[c] <= brute.points[i].first[c] && brute.points[i].first[c] <= hi[c];
         if (inside)
             out.push_back(i);
     }
@@ -989,7 +988,8 @@ void expectSearches(const Tree &kd, const Brute<> &brute, const Point &q, size_t
     // A box around q, sometimes flat or inverted along a coordinate.
     Point lo(q), hi(q);
     for (size_t c = 0; c < brute.dimension; ++c) {
-        const double a = static_cast<double>(rng() % 5) * 0.5, b = static_cast<double>(rng() % 5) * 0.5;
+        const double a = static_cast<double>(rng() % 5) * 0.5,
+                     b = static_cast<double>(rng() % 5) * 0.5;
         lo[c] -= rng() % 6 == 0 ? -0.25 : a;  // inverted now and then
         hi[c] += b;
     }
@@ -1078,7 +1078,7 @@ TEST(KD_TreeTest, EraseKeepsOtherIndices) {
     EXPECT_EQ(kd.query({0.1, 0.9, 0.1}, 1), 0.2);
     kd.insert({0, 0, 0}, 9);  // index 8, not 0
     EXPECT_EQ(kd.nearest({0, 0, 0}, 1)[0].index, 8u);
-    EXPECT_TRUE(kd.erase(8));  // pending
+    EXPECT_TRUE(kd.erase(8));                // pending
     EXPECT_EQ(kd.query({0, 0, 0}, 1), 0.1);  // three at distance 4: the smallest value
     EXPECT_EQ(kd.inBox({0, 0, 0}, {0, 2, 2}), (std::vector<size_t>{2, 3, 6}));
     try {
@@ -1195,7 +1195,7 @@ std::vector<Tree> treesOfEveryShape() {
         }
         for (size_t i = 0; i < 1000; ++i) {
             const bool gone = (shape == 1 && i % 3 != 2) ||  // in the trees and pending
-                              shape == 2 ||                   // all
+                              shape == 2 ||                  // all
                               (shape == 3 && (first[i] < 10 || i >= 873));  // whole leaves, a tree
             EXPECT_TRUE(!gone || kd.erase(i));
         }
@@ -1303,18 +1303,18 @@ TEST(KD_TreeTest, LoadRefusesEveryDamagedStream) {
         {"checksum", [&](std::string &b) { b[keysAt + 3] ^= 1; }, false, "checksum differs"},
         {"NaN", [&](std::string &b) { put(b, keysAt + 8, std::nan("")); }, true,
          "a coordinate is NaN"},
-        {"index twice", [&](std::string &b) { b.replace(indicesAt + 4, 4, b, indicesAt, 4); },
-         true, "two points have the same index"},
+        {"index twice", [&](std::string &b) { b.replace(indicesAt + 4, 4, b, indicesAt, 4); }, true,
+         "two points have the same index"},
         {"index past", [&](std::string &b) { put(b, indicesAt, std::uint32_t{5000}); }, true,
          "an index is not below"},
         {"bound", [&](std::string &b) { put(b, nodesAt, -1e9); }, true,
          "a split's bounds do not hold its points"},
-        {"split dimension", [&](std::string &b) { put(b, nodesAt + 20, std::uint32_t{2}); },
-         true, "a search tree is malformed"},
+        {"split dimension", [&](std::string &b) { put(b, nodesAt + 20, std::uint32_t{2}); }, true,
+         "a search tree is malformed"},
         {"right child", [&](std::string &b) { put(b, nodesAt + 16, std::uint32_t{0}); }, true,
          "a leaf does not hold its positions"},
-        {"split position", [&](std::string &b) { put(b, nodesAt + 24, std::uint64_t{1} << 40); }, true,
-         "a search tree is malformed"},
+        {"split position", [&](std::string &b) { put(b, nodesAt + 24, std::uint64_t{1} << 40); },
+         true, "a search tree is malformed"},
     };
     for (const Case &c : cases) {
         std::string changed = bytes;

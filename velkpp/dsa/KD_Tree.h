@@ -38,11 +38,11 @@ struct KdAnswer;
 /// Keys: a sequence of Key read by position, with size(). Key: compared with <,
 /// subtracted, squared with squ and converted to double. Value: copied and compared
 /// with <.
-/// Threads: the queries (query, rangeQuery, nearest, within) are const, but one that
-/// folds writes the tree. After build(), or after a query that followed the last insert,
-/// none folds until the next insert, so any number of threads may query the tree at
-/// once (each into a vector of its own); anything that changes it needs the tree to
-/// itself.
+/// Threads: the queries (query, rangeQuery, nearest, within, nearestWithin, countWithin,
+/// inBox) are const, but one that folds writes the tree. After build(), or after a query
+/// that followed the last insert, none folds until the next insert, so any number of
+/// threads may query the tree at once (each into a vector of its own), or save it; an
+/// erase leaves them nothing to fold. Anything that changes the tree needs it to itself.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
     /// A node of a search tree (detail/KdStatic.hpp).
@@ -157,15 +157,16 @@ public:
     /// the next insert takes getInsertCount(), never a freed index. True when the point was
     /// there, false when it was erased already.
     /// Throws: std::out_of_range when index is not below getInsertCount(); std::bad_alloc
-    /// from the first erase after clear(), reset() or load(), which notes where every
-    /// point lies. The tree is unchanged then.
-    /// Cost: amortised O(log n); that first erase O(n). Memory: when the erased points
-    /// come to outnumber the remaining ones in the trees, the erase rebuilds those over
-    /// the remaining points and shrinks every array to them (reserve()'s room goes
-    /// too); when no point remains it releases all. A table of 4 bytes per index from the
-    /// oldest remaining point's on stays.
+    /// from the first erase since the tree was made, cleared, reset or loaded, which notes
+    /// where every point lies. The tree is unchanged then.
+    /// Cost: amortised O(log n); that first erase O(n). Memory: when the erased points in
+    /// the search trees come to outnumber the remaining points, the erase rebuilds the
+    /// trees over the remaining points and shrinks every array to them (reserve()'s room
+    /// goes too); when no point remains it releases every array. The table of where the
+    /// points lie, 4 bytes per index from the oldest remaining point's on, stays.
     /// Threads: like insert(), it needs the tree to itself. It leaves no work to the
-    /// queries: a tree that needed no fold before an erase needs none after it.
+    /// queries: a tree that needed no fold before an erase needs none after it (unless
+    /// memory ran out while it rebuilt; the points then wait in the tail).
     inline bool erase(size_t index);
     /// The number of indices given out since the last clear() or reset(): the index the
     /// next insert takes. Erased points count; size() does not count them.
@@ -183,14 +184,16 @@ public:
     /// save of a tree of these Key and Value types: a truncated or changed stream (a
     /// 64-bit checksum), another format version, byte order, size or kind of Key or Value,
     /// counts or search trees that no save writes. Memory grows with the bytes actually
-    /// read, whatever the counts announce.
+    /// read, whatever the counts announce (or is taken at once when the stream says that
+    /// it holds them, as a string or a file does).
     /// Cost: O(d n).
     [[nodiscard]] static inline KD_Tree load(std::istream &in);
     /// The number of points stored.
     inline size_t size() const;
     /// The number of coordinates of every point (0 before reset() on a default tree).
     inline size_t getDimension() const;
-    /// Room for n points in all, so that inserts up to that many do not reallocate.
+    /// Room for n points in all, so that inserts up to that many (erased points count)
+    /// do not reallocate; an erase that shrinks the arrays gives the room back.
     /// Throws: std::length_error when n points cannot be held; std::bad_alloc.
     inline void reserve(size_t n);
     /// Removes every point; the dimension stays.

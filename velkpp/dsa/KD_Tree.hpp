@@ -232,8 +232,7 @@ inline void KD_Tree<Keys, Key, Value>::nearestWithin(const Keys &point, size_t k
         if (size() == 0)
             return;
         _withNearest(
-            point, k,
-            [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); },
+            point, k, [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); },
             radius2);
     });
 }
@@ -347,8 +346,8 @@ inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
     w.put(FormatMagic, sizeof FormatMagic);
     w.put(FormatVersion);
     w.put(ByteOrderMark);
-    const unsigned char kinds[8] = {sizeof(Key), detail::kdKind<Key>(), sizeof(Value),
-                                    detail::kdKind<Value>(), 0, 0, 0, 0};
+    const unsigned char kinds[8] = {
+        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
     w.put(kinds, sizeof kinds);
     const std::uint64_t counts[6] = {dimension,    inserted,     size(),
                                      savedIndexed, nodes.size(), blocks.size()};
@@ -391,13 +390,13 @@ inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
                             FormatVersion));
     const std::uint32_t order = r.get<std::uint32_t>("header");
     if (order != ByteOrderMark)
-        refuse(order == 0x04030201u ? "saved on a machine of the other byte order"
-                                    : stringPrintf("byte order mark %#x, not %#x", order,
-                                                   ByteOrderMark));
+        refuse(order == 0x04030201u
+                   ? "saved on a machine of the other byte order"
+                   : stringPrintf("byte order mark %#x, not %#x", order, ByteOrderMark));
     unsigned char kinds[8];
     r.get(kinds, sizeof kinds, "header");
-    const unsigned char want[8] = {sizeof(Key), detail::kdKind<Key>(), sizeof(Value),
-                                   detail::kdKind<Value>(), 0, 0, 0, 0};
+    const unsigned char want[8] = {
+        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
     for (size_t i = 0; i < 4; i += 2)
         if (kinds[i] != want[i] || kinds[i + 1] != want[i + 1])
             refuse(stringPrintf("saved with a %s of %u bytes, kind '%c'; this tree's has %u "
@@ -413,17 +412,17 @@ inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
     const std::uint64_t maxPoints = std::uint64_t{1} << 32;
     if (inserted > maxPoints || points > inserted || indexed > points ||
         (dimension == 0 && inserted != 0) ||
-        (dimension != 0 && points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / dimension) ||
+        (dimension != 0 &&
+         points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / dimension) ||
         nodeCount > maxPoints || blockCount > 64 || (blockCount == 0) != (nodeCount == 0) ||
         (blockCount == 0 && indexed != 0))
-        refuse(stringPrintf("counts that no save writes: dimension %llu, %llu inserted, %llu "
-                            "points, %llu in %llu trees of %llu nodes",
-                            static_cast<unsigned long long>(dimension),
-                            static_cast<unsigned long long>(inserted),
-                            static_cast<unsigned long long>(points),
-                            static_cast<unsigned long long>(indexed),
-                            static_cast<unsigned long long>(blockCount),
-                            static_cast<unsigned long long>(nodeCount)));
+        refuse(stringPrintf(
+            "counts that no save writes: dimension %llu, %llu inserted, %llu "
+            "points, %llu in %llu trees of %llu nodes",
+            static_cast<unsigned long long>(dimension), static_cast<unsigned long long>(inserted),
+            static_cast<unsigned long long>(points), static_cast<unsigned long long>(indexed),
+            static_cast<unsigned long long>(blockCount),
+            static_cast<unsigned long long>(nodeCount)));
     KD_Tree tree;
     tree.dimension = static_cast<size_t>(dimension);
     tree.inserted = static_cast<size_t>(inserted);
@@ -805,8 +804,7 @@ inline void KD_Tree<Keys, Key, Value>::_squeeze(size_t first) const {
     auto keep = [&](size_t from, size_t end) {
         for (size_t p = from; p < end; ++p, ++to)
             if (p != to)
-                detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, to,
-                                     p);
+                detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, to, p);
     };
     for (size_t i = blocks[first].root; i < nodes.size(); ++i)
         if (nodes[i].right == 0)
@@ -884,9 +882,9 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoaded() const {
         refuse("two points have the same index");
     for (size_t b = 0; b < blocks.size(); ++b) {
         // A tree whose points were all erased holds no position in a save.
-        const bool inOrder = b == 0 ? blocks[b].beg == 0 && blocks[b].root == 0
-                                    : blocks[b - 1].beg <= blocks[b].beg &&
-                                          blocks[b - 1].root < blocks[b].root;
+        const bool inOrder =
+            b == 0 ? blocks[b].beg == 0 && blocks[b].root == 0
+                   : blocks[b - 1].beg <= blocks[b].beg && blocks[b - 1].root < blocks[b].root;
         if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg > indexed)
             refuse("the search trees' ranges are out of order");
         _checkLoadedTree(b);

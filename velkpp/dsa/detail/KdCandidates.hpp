@@ -54,8 +54,7 @@ class KdSortedSet {
 public:
     typedef KdAnswer<Value> Answer;
 
-    KdSortedSet(Answer *_list, size_t _m,
-                double _limit = std::numeric_limits<double>::infinity())
+    KdSortedSet(Answer *_list, size_t _m, double _limit = std::numeric_limits<double>::infinity())
         : limit(_limit), list(_list), m(_m) {}
 
     /// Takes the answer if it is among the m best so far. Cost: O(m).

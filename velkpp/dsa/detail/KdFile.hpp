@@ -99,7 +99,7 @@ public:
         const char *p = static_cast<const char *>(data);
         while (n != 0) {
             if (used == buffer.size())
-                flush();
+                _flush();
             const size_t take = (std::min)(n, buffer.size() - used);
             std::memcpy(buffer.data() + used, p, take);
             used += take;
@@ -116,14 +116,14 @@ public:
     void finish() {
         const std::uint64_t h = sum.value();
         put(h);
-        flush();
+        _flush();
         out.flush();
         if (!out)
             fail<std::runtime_error>("KD_Tree::save", "the stream refused the write");
     }
 
 private:
-    void flush() {
+    void _flush() {
         out.write(buffer.data(), static_cast<std::streamsize>(used));
         used = 0;
     }
@@ -146,8 +146,8 @@ public:
         if (got != n)
             fail<std::runtime_error>(
                 "KD_Tree::load",
-                stringPrintf("truncated: the stream ends %zu bytes into the %s, of %zu", got,
-                             what, n));
+                stringPrintf("truncated: the stream ends %zu bytes into the %s, of %zu", got, what,
+                             n));
         sum.add(data, n);
     }
     template <typename T>

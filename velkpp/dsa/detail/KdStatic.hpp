@@ -49,8 +49,7 @@ inline double kdTerm(const Key &a, const Key &b) {
 
 /// Exchanges the points at positions a and b of the flat arrays, d coordinates each.
 template <typename Key, typename Value>
-inline void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d, size_t a,
-                         size_t b) {
+inline void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d, size_t a, size_t b) {
     using std::swap;
     Key *ka = keys + a * d, *kb = keys + b * d;
     for (size_t c = 0; c < d; ++c)
