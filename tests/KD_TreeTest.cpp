@@ -238,6 +238,10 @@ TEST(KD_TreeTest, InfiniteCoordinates) {
         EXPECT_EQ(kd.rangeQuery(c.q, n + 1), c.want);
         for (int k = 1; k <= n; ++k)
             EXPECT_EQ(kd.query(c.q, k), c.want[static_cast<size_t>(k - 1)]) << k;
+        // Counted as within() finds them: an infinite radius takes the inf - inf ones too.
+        for (const double radius2 : {inf, 1e300, 0.0})
+            EXPECT_EQ(kd.countWithin(c.q, radius2), kd.within(c.q, radius2).size()) << radius2;
+        EXPECT_EQ(kd.countWithin(c.q, inf), c.points.size());
     }
 }
 

@@ -187,6 +187,8 @@ private:
 /// Counts the answers within a fixed squared distance: the search offers only those.
 template <typename Value>
 struct KdCountSet {
+    /// The scans add to count themselves (kdCountsOnly).
+    static constexpr bool countsOnly = true;
     void offer(double, const Value *, size_t) { ++count; }
 
     const double limit;

@@ -47,6 +47,12 @@ inline double kdTerm(const Key &a, const Key &b) {
         return static_cast<double>(squ(a - b));
 }
 
+/// Whether a candidate set only counts what it is offered (its countsOnly is true).
+template <typename Best, typename = void>
+constexpr bool kdCountsOnly = false;
+template <typename Best>
+constexpr bool kdCountsOnly<Best, std::void_t<decltype(Best::countsOnly)>> = Best::countsOnly;
+
 /// Exchanges the points at positions a and b of the flat arrays, d coordinates each.
 template <typename Key, typename Value>
 inline void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d, size_t a, size_t b) {
@@ -294,6 +300,21 @@ public:
         constexpr double inf = std::numeric_limits<double>::infinity();
         const size_t d = _dim();
         const Key *key = keys + beg * d;
+        if constexpr (kdCountsOnly<Best>) {
+            // A set that only counts adds up the points within its limit, a compare per
+            // point in place of a branch that half of them mispredict
+            // (BM_KdUniform3CountR100_velkpp). A NaN distance counts when the limit is inf.
+            const bool all = best.limit == inf;
+            size_t within = 0;
+            for (size_t p = beg; p < end; ++p, key += d) {
+                double dist2 = kdTerm(key[0], point[0]);
+                for (size_t c = 1; c < d; ++c)
+                    dist2 += kdTerm(key[c], point[c]);
+                within += static_cast<size_t>((dist2 <= best.limit) | (all & (dist2 != dist2)));
+            }
+            best.count += within;
+            return;
+        }
         for (size_t p = beg; p < end; ++p, key += d) {
             double dist2 = kdTerm(key[0], point[0]);  // the same sum as from 0.0, one add less
             for (size_t c = 1; c < d; ++c)
