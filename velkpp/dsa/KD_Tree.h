@@ -188,7 +188,7 @@ public:
     /// it holds them, as a string or a file does).
     /// Cost: O(d n).
     [[nodiscard]] static inline KD_Tree load(std::istream &in);
-    /// The number of points stored.
+    /// The number of points stored; erased ones are not.
     inline size_t size() const;
     /// The number of coordinates of every point (0 before reset() on a default tree).
     inline size_t getDimension() const;

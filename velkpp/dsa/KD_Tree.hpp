@@ -411,7 +411,7 @@ inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
                         indexed = counts[3], nodeCount = counts[4], blockCount = counts[5];
     const std::uint64_t maxPoints = std::uint64_t{1} << 32;
     if (inserted > maxPoints || points > inserted || indexed > points ||
-        (dimension == 0 && inserted != 0) ||
+        (dimension == 0 && (inserted != 0 || blockCount != 0)) ||
         (dimension != 0 &&
          points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / dimension) ||
         nodeCount > maxPoints || blockCount > 64 || (blockCount == 0) != (nodeCount == 0) ||
