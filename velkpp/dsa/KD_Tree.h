@@ -19,6 +19,7 @@ template <typename Key>
 struct KdNode;
 template <typename Value>
 struct KdAnswer;
+class KdReader;
 }  // namespace detail
 
 /// Points of a fixed dimension, each with a payload value, and k-nearest queries.
@@ -325,6 +326,21 @@ private:
     /// After an erase: releases everything when no point remains, rebuilds over the
     /// remaining points when holes outnumber them.
     inline void _shrinkAfterErase();
+    /// The position of the point inserted at index, or NoPosition when it was erased.
+    inline size_t _positionOf(size_t index) const;
+    static constexpr size_t NoPosition = (std::numeric_limits<size_t>::max)();
+    /// Erases the point at pos, which is there.
+    inline void _eraseAt(size_t pos);
+    /// The first position of each node's subtree in a save, which leaves the holes out.
+    inline std::vector<size_t> _savedPositions() const;
+    /// The header's 8 bytes of sizes and kinds of Key and Value, the last 4 zero.
+    static inline const unsigned char *_formatKinds();
+    /// The header's counts, in the order written.
+    struct FormatCounts {
+        std::uint64_t dimension, inserted, points, indexed, nodes, blocks;
+    };
+    /// Reads and checks the header: everything up to the coordinates.
+    static inline FormatCounts _loadHeader(detail::KdReader &r);
     static inline void _encodeNode(unsigned char *to, const Node &node, std::uint32_t cmp,
                                    std::uint64_t end);
     static inline Node _decodeNode(const unsigned char *from);

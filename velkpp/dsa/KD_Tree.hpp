@@ -281,33 +281,10 @@ inline bool KD_Tree<Keys, Key, Value>::erase(size_t index) {
             stringPrintf("index %zu, but only %zu points were inserted", index, inserted));
     if (!located)
         _locate();
-    if (index < whereBase)
+    const size_t pos = _positionOf(index);
+    if (pos == NoPosition)
         return false;
-    Index &slot = where[index - whereBase];
-    const size_t pos = slot;
-    // With 2^32 positions the last one is numbered as Gone: then it is looked at.
-    if (pos == Gone && !(values.size() > Gone && indices[pos] == index &&
-                         (pos >= indexed || pos < nodes[_leafOf(pos)].end)))
-        return false;
-    slot = Gone;
-    // The point trades places with the last point of its leaf, or of the tail, which the
-    // leaf or the tail then no longer holds.
-    size_t last;
-    if (pos >= indexed) {
-        last = values.size() - 1;
-    } else {
-        last = --nodes[_leafOf(pos)].end;
-        ++holes;
-    }
-    if (pos != last) {
-        detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, pos, last);
-        where[indices[pos] - whereBase] = static_cast<Index>(pos);
-    }
-    if (pos >= indexed) {
-        keys.resize(last * dimension);
-        values.pop_back();
-        indices.pop_back();
-    }
+    _eraseAt(pos);
     _shrinkAfterErase();
     return true;
 }
@@ -322,36 +299,25 @@ template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
     static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
                   "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
-    // Positions as saved: every leaf's points moved together over the holes before them.
-    // savedBeg[i] is the first saved position of node i's subtree.
-    std::vector<size_t> savedBeg(nodes.size());
-    size_t to = 0;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].right == 0) {
-            savedBeg[i] = to;
-            to += nodes[i].end - nodes[i].cmp;
-        }
-    for (size_t i = nodes.size(); i-- > 0;)
-        if (nodes[i].right != 0)
-            savedBeg[i] = savedBeg[i + 1];
-    const size_t savedIndexed = to;
-    // Calls f(beg, end) for every run of positions without holes, in order.
+    const std::vector<size_t> savedBeg = _savedPositions();
+    size_t savedIndexed = 0;  // the points in the trees, leaf by leaf
+    for (const Node &node : nodes)
+        savedIndexed += node.right == 0 ? node.end - node.cmp : 0;
+    detail::KdWriter w(out);
+    w.put(FormatMagic, sizeof FormatMagic);
+    w.put(FormatVersion);
+    w.put(ByteOrderMark);
+    w.put(_formatKinds(), 8);
+    const std::uint64_t counts[6] = {dimension,    inserted,     size(),
+                                     savedIndexed, nodes.size(), blocks.size()};
+    w.put(counts, sizeof counts);
+    // Every run of positions without holes, in order: each leaf's points, then the tail.
     auto runs = [&](auto &&f) {
         for (const Node &node : nodes)
             if (node.right == 0)
                 f(static_cast<size_t>(node.cmp), node.end);
         f(indexed, values.size());
     };
-    detail::KdWriter w(out);
-    w.put(FormatMagic, sizeof FormatMagic);
-    w.put(FormatVersion);
-    w.put(ByteOrderMark);
-    const unsigned char kinds[8] = {
-        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
-    w.put(kinds, sizeof kinds);
-    const std::uint64_t counts[6] = {dimension,    inserted,     size(),
-                                     savedIndexed, nodes.size(), blocks.size()};
-    w.put(counts, sizeof counts);
     runs([&](size_t beg, size_t end) {
         w.put(keys.data() + beg * dimension, (end - beg) * dimension * sizeof(Key));
     });
@@ -376,73 +342,30 @@ template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
     static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
                   "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
-    auto refuse = [](const std::string &what) {
-        detail::fail<std::runtime_error>("KD_Tree::load", what);
-    };
     detail::KdReader r(in);
-    char magic[sizeof FormatMagic];
-    r.get(magic, sizeof magic, "magic string");
-    if (std::memcmp(magic, FormatMagic, sizeof magic) != 0)
-        refuse("not a saved KD_Tree: the magic string differs");
-    const std::uint32_t version = r.get<std::uint32_t>("header");
-    if (version != FormatVersion)
-        refuse(stringPrintf("format version %u; this library reads version %u", version,
-                            FormatVersion));
-    const std::uint32_t order = r.get<std::uint32_t>("header");
-    if (order != ByteOrderMark)
-        refuse(order == 0x04030201u
-                   ? "saved on a machine of the other byte order"
-                   : stringPrintf("byte order mark %#x, not %#x", order, ByteOrderMark));
-    unsigned char kinds[8];
-    r.get(kinds, sizeof kinds, "header");
-    const unsigned char want[8] = {
-        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
-    for (size_t i = 0; i < 4; i += 2)
-        if (kinds[i] != want[i] || kinds[i + 1] != want[i + 1])
-            refuse(stringPrintf("saved with a %s of %u bytes, kind '%c'; this tree's has %u "
-                                "bytes, kind '%c'",
-                                i == 0 ? "Key" : "Value", kinds[i], kinds[i + 1], want[i],
-                                want[i + 1]));
-    if (std::memcmp(kinds + 4, want + 4, 4) != 0)
-        refuse("the header's reserved bytes are not 0");
-    std::uint64_t counts[6];
-    r.get(counts, sizeof counts, "header");
-    const std::uint64_t dimension = counts[0], inserted = counts[1], points = counts[2],
-                        indexed = counts[3], nodeCount = counts[4], blockCount = counts[5];
-    const std::uint64_t maxPoints = std::uint64_t{1} << 32;
-    if (inserted > maxPoints || points > inserted || indexed > points ||
-        (dimension == 0 && (inserted != 0 || blockCount != 0)) ||
-        (dimension != 0 &&
-         points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / dimension) ||
-        nodeCount > maxPoints || blockCount > 64 || (blockCount == 0) != (nodeCount == 0) ||
-        (blockCount == 0 && indexed != 0))
-        refuse(stringPrintf(
-            "counts that no save writes: dimension %llu, %llu inserted, %llu "
-            "points, %llu in %llu trees of %llu nodes",
-            static_cast<unsigned long long>(dimension), static_cast<unsigned long long>(inserted),
-            static_cast<unsigned long long>(points), static_cast<unsigned long long>(indexed),
-            static_cast<unsigned long long>(blockCount),
-            static_cast<unsigned long long>(nodeCount)));
+    const FormatCounts counts = _loadHeader(r);
     KD_Tree tree;
-    tree.dimension = static_cast<size_t>(dimension);
-    tree.inserted = static_cast<size_t>(inserted);
-    tree.indexed = static_cast<size_t>(indexed);
-    r.getArray(tree.keys, static_cast<size_t>(points * dimension), "coordinates");
-    r.getArray(tree.values, static_cast<size_t>(points), "values");
-    r.getArray(tree.indices, static_cast<size_t>(points), "indices");
+    tree.dimension = static_cast<size_t>(counts.dimension);
+    tree.inserted = static_cast<size_t>(counts.inserted);
+    tree.indexed = static_cast<size_t>(counts.indexed);
+    const size_t points = static_cast<size_t>(counts.points);
+    r.getArray(tree.keys, points * tree.dimension, "coordinates");
+    r.getArray(tree.values, points, "values");
+    r.getArray(tree.indices, points, "indices");
     std::vector<unsigned char> records;
-    r.getArray(records, static_cast<size_t>(nodeCount) * NodeBytes, "search trees");
-    tree.nodes.resize(static_cast<size_t>(nodeCount));
+    r.getArray(records, static_cast<size_t>(counts.nodes) * NodeBytes, "search trees");
+    tree.nodes.resize(static_cast<size_t>(counts.nodes));
     for (size_t i = 0; i < tree.nodes.size(); ++i)
         tree.nodes[i] = _decodeNode(records.data() + i * NodeBytes);
     std::vector<std::uint64_t> pairs;
-    r.getArray(pairs, static_cast<size_t>(2 * blockCount), "search trees");
-    for (size_t b = 0; b < blockCount; ++b)
+    r.getArray(pairs, static_cast<size_t>(2 * counts.blocks), "search trees");
+    for (size_t b = 0; b < counts.blocks; ++b)
         tree.blocks.push_back(
             Block{static_cast<size_t>(pairs[2 * b]), static_cast<size_t>(pairs[2 * b + 1])});
     const std::uint64_t sum = r.checksum();
     if (r.get<std::uint64_t>("checksum") != sum)
-        refuse("the checksum differs: the stream was changed");
+        detail::fail<std::runtime_error>("KD_Tree::load",
+                                         "the checksum differs: the stream was changed");
     tree._checkLoaded();
     return tree;
 }
@@ -961,6 +884,112 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
     }
     if (next != nodeEnd)
         refuse("a search tree is malformed");
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::_positionOf(size_t index) const {
+    if (index < whereBase)
+        return NoPosition;
+    const size_t pos = where[index - whereBase];
+    // With 2^32 positions the last one is numbered as Gone: then it is looked at.
+    if (pos == Gone && !(values.size() > Gone && indices[pos] == index &&
+                         (pos >= indexed || pos < nodes[_leafOf(pos)].end)))
+        return NoPosition;
+    return pos;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_eraseAt(size_t pos) {
+    where[indices[pos] - whereBase] = Gone;
+    // The point trades places with the last point of its leaf, or of the tail, which the
+    // leaf or the tail then no longer holds.
+    const bool pending = pos >= indexed;
+    size_t last;
+    if (pending) {
+        last = values.size() - 1;
+    } else {
+        last = --nodes[_leafOf(pos)].end;
+        ++holes;
+    }
+    if (pos != last) {
+        detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, pos, last);
+        where[indices[pos] - whereBase] = static_cast<Index>(pos);
+    }
+    if (pending) {
+        keys.resize(last * dimension);
+        values.pop_back();
+        indices.pop_back();
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_savedPositions() const -> std::vector<size_t> {
+    std::vector<size_t> savedBeg(nodes.size());
+    size_t to = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].right == 0) {
+            savedBeg[i] = to;
+            to += nodes[i].end - nodes[i].cmp;
+        }
+    for (size_t i = nodes.size(); i-- > 0;)  // an inner node's subtree starts with its left's
+        if (nodes[i].right != 0)
+            savedBeg[i] = savedBeg[i + 1];
+    return savedBeg;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_formatKinds() -> const unsigned char * {
+    static constexpr unsigned char kinds[8] = {
+        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
+    return kinds;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_loadHeader(detail::KdReader &r) -> FormatCounts {
+    auto refuse = [](const std::string &what) {
+        detail::fail<std::runtime_error>("KD_Tree::load", what);
+    };
+    char magic[sizeof FormatMagic];
+    r.get(magic, sizeof magic, "magic string");
+    if (std::memcmp(magic, FormatMagic, sizeof magic) != 0)
+        refuse("not a saved KD_Tree: the magic string differs");
+    const std::uint32_t version = r.get<std::uint32_t>("header");
+    if (version != FormatVersion)
+        refuse(stringPrintf("format version %u; this library reads version %u", version,
+                            FormatVersion));
+    const std::uint32_t order = r.get<std::uint32_t>("header");
+    if (order != ByteOrderMark)
+        refuse(order == 0x04030201u
+                   ? "saved on a machine of the other byte order"
+                   : stringPrintf("byte order mark %#x, not %#x", order, ByteOrderMark));
+    unsigned char kinds[8];
+    r.get(kinds, sizeof kinds, "header");
+    const unsigned char *want = _formatKinds();
+    for (size_t i = 0; i < 4; i += 2)
+        if (kinds[i] != want[i] || kinds[i + 1] != want[i + 1])
+            refuse(stringPrintf("saved with a %s of %u bytes, kind '%c'; this tree's has %u "
+                                "bytes, kind '%c'",
+                                i == 0 ? "Key" : "Value", kinds[i], kinds[i + 1], want[i],
+                                want[i + 1]));
+    if (std::memcmp(kinds + 4, want + 4, 4) != 0)
+        refuse("the header's reserved bytes are not 0");
+    FormatCounts c;
+    r.get(&c, sizeof c, "header");
+    const std::uint64_t maxPoints = std::uint64_t{1} << 32;
+    if (c.inserted > maxPoints || c.points > c.inserted || c.indexed > c.points ||
+        (c.dimension == 0 && (c.inserted != 0 || c.blocks != 0)) ||
+        (c.dimension != 0 &&
+         c.points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / c.dimension) ||
+        c.nodes > maxPoints || c.blocks > 64 || (c.blocks == 0) != (c.nodes == 0) ||
+        (c.blocks == 0 && c.indexed != 0))
+        refuse(stringPrintf(
+            "counts that no save writes: dimension %llu, %llu inserted, %llu "
+            "points, %llu in %llu trees of %llu nodes",
+            static_cast<unsigned long long>(c.dimension),
+            static_cast<unsigned long long>(c.inserted), static_cast<unsigned long long>(c.points),
+            static_cast<unsigned long long>(c.indexed), static_cast<unsigned long long>(c.blocks),
+            static_cast<unsigned long long>(c.nodes)));
+    return c;
 }
 
 template <typename Keys, typename Key, typename Value>
