@@ -78,7 +78,7 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
     if constexpr (std::is_floating_point_v<Value>)
         if (value != value)
             detail::fail<std::invalid_argument>("KD_Tree::insert", "value is NaN");
-    const size_t old = keys.size(), n = values.size();
+    const size_t old = keys.size(), n = indices.size();
     if (inserted > (std::numeric_limits<Index>::max)())
         detail::fail<std::length_error>("KD_Tree::insert",
                                         stringPrintf("no room beyond %zu points", inserted));
@@ -101,13 +101,13 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
-    if (indexed != values.size() || blocks.size() > 1 || holes != 0)
+    if (indexed != indices.size() || blocks.size() > 1 || holes != 0)
         _fold(0);
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
-    _open("KD_Tree::query", point, true, [&] { _checkCount("KD_Tree::query", k); });
+    _openCount("KD_Tree::query", point, k);
     return _answer([&] {
         return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
             return *answers[count - 1].value;
@@ -117,7 +117,7 @@ inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> 
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
-    _open("KD_Tree::rangeQuery", point, true, [&] { _checkCount("KD_Tree::rangeQuery", k); });
+    _openCount("KD_Tree::rangeQuery", point, k);
     return _answer([&] {
         return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
             Values out;
@@ -132,7 +132,7 @@ inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) cons
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) const
     -> std::vector<Neighbor> {
-    _open("KD_Tree::nearest", point, true, [&] { _checkCount("KD_Tree::nearest", k); });
+    _openCount("KD_Tree::nearest", point, k);
     // Built where the answers are read and returned as it is, not filled through the form
     // into a vector: one copy less at small k (BM_KdUniform3K1_velkpp_nearest).
     return _answer([&] {
@@ -143,9 +143,16 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) cons
 }
 
 template <typename Keys, typename Key, typename Value>
+template <typename K, typename>
+inline auto KD_Tree<Keys, Key, Value>::nearest(std::initializer_list<Key> point, size_t k) const
+    -> std::vector<Neighbor> {
+    return nearest(Keys(point), k);
+}
+
+template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k,
                                                std::vector<Neighbor> &out) const {
-    _open("KD_Tree::nearest", point, true, [&] { _checkCount("KD_Tree::nearest", k); });
+    _openCount("KD_Tree::nearest", point, k);
     _answerInto(out, [&] {
         _withNearest(point, k,
                      [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); });
@@ -202,7 +209,8 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
                                                  _pointProblem(points[i], "point").c_str()));
     _prepare();
     std::vector<std::vector<Neighbor>> out(points.size());
-    // Chunks of queries handed out one at a time keep the threads evenly busy.
+    // Chunks of queries handed out one at a time keep the threads evenly busy
+    // (BM_KdBatch_velkpp_T8).
     detail::parallelFor(points.size(), 64, threads, [&](size_t i) {
         out[i] = _withNearest(points[i], k, [this](const Answer *answers, size_t count) {
             return _neighbors(answers, count);
@@ -297,7 +305,8 @@ inline size_t KD_Tree<Keys, Key, Value>::getInsertCount() const {
 // The format, in the byte order of the machine that writes it (see the README).
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
-    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value> &&
+                      detail::kdValuesMove<Value>,
                   "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
     const std::vector<size_t> savedBeg = _savedPositions();
     size_t savedIndexed = 0;  // the points in the trees, leaf by leaf
@@ -316,7 +325,7 @@ inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
         for (const Node &node : nodes)
             if (node.right == 0)
                 f(static_cast<size_t>(node.cmp), node.end);
-        f(indexed, values.size());
+        f(indexed, indices.size());
     };
     runs([&](size_t beg, size_t end) {
         w.put(keys.data() + beg * dimension, (end - beg) * dimension * sizeof(Key));
@@ -340,7 +349,8 @@ inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
-    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value> &&
+                      detail::kdValuesMove<Value>,
                   "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
     detail::KdReader r(in);
     const FormatCounts counts = _loadHeader(r);
@@ -372,7 +382,7 @@ inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
 
 template <typename Keys, typename Key, typename Value>
 inline size_t KD_Tree<Keys, Key, Value>::size() const {
-    return values.size() - holes;
+    return indices.size() - holes;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -382,6 +392,11 @@ inline size_t KD_Tree<Keys, Key, Value>::getDimension() const {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::reserve(size_t n) {
+    constexpr unsigned long long most = (std::numeric_limits<Index>::max)() + 1ull;
+    if (static_cast<unsigned long long>(n) > most)
+        detail::fail<std::length_error>(
+            "KD_Tree::reserve",
+            stringPrintf("no room for %zu points; a tree holds at most %llu", n, most));
     if (dimension != 0 && n > keys.max_size() / dimension)
         detail::fail<std::length_error>(
             "KD_Tree::reserve",
@@ -424,6 +439,13 @@ inline void KD_Tree<Keys, Key, Value>::_open(const char *member, const Keys &poi
 }
 
 template <typename Keys, typename Key, typename Value>
+template <typename Count>
+inline void KD_Tree<Keys, Key, Value>::_openCount(const char *member, const Keys &point,
+                                                  Count k) const {
+    _open(member, point, true, [&] { _checkCount(member, k); });
+}
+
+template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkTree(const char *member, bool needsPoints) const {
     if (dimension == 0)
         detail::fail<std::logic_error>(member, "the tree has dimension 0; reset() gives it one");
@@ -432,18 +454,18 @@ inline void KD_Tree<Keys, Key, Value>::_checkTree(const char *member, bool needs
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_checkRadius(const char *member, double radius2) {
-    if (!(radius2 >= 0.0))
-        detail::fail<std::invalid_argument>(
-            member, stringPrintf("radius2 is %g, not a number at least 0", radius2));
-}
-
-template <typename Keys, typename Key, typename Value>
 template <typename Count>
 inline void KD_Tree<Keys, Key, Value>::_checkCount(const char *member, Count k) {
     if (k < 1)
         detail::fail<std::invalid_argument>(
             member, stringPrintf("k is %lld, not at least 1", static_cast<long long>(k)));
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkRadius(const char *member, double radius2) {
+    if (!(radius2 >= 0.0))
+        detail::fail<std::invalid_argument>(
+            member, stringPrintf("radius2 is %g, not a number at least 0", radius2));
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -470,7 +492,7 @@ inline std::string KD_Tree<Keys, Key, Value>::_pointProblem(const Keys &point,
         return stringPrintf("%s of %zu coordinates, dimension %zu", what,
                             static_cast<size_t>(point.size()), dimension);
     size_t c = 0;
-    while (point[c] == point[c])  // a coordinate below the dimension is NaN
+    while (!(point[c] != point[c]))  // a coordinate below the dimension is NaN
         ++c;
     return stringPrintf("coordinate %zu of the %s is NaN", c, what);
 }
@@ -561,13 +583,13 @@ inline void KD_Tree<Keys, Key, Value>::_place(const Answer *answers, size_t coun
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_prepare() const {
-    if (values.size() - indexed < TailMax)
+    if (indices.size() - indexed < TailMax)
         return;
     // The logarithmic method: the tail joins the blocks at the back that are at most
     // twice as large as what is merged so far. Block sizes then more than double
     // towards the front, so there are O(log n) blocks and a point is rebuilt O(log n)
     // times, each time into a block at least 1.5 times as large.
-    size_t first = blocks.size(), merged = values.size() - indexed;
+    size_t first = blocks.size(), merged = indices.size() - indexed;
     while (first > 0 && _blockEnd(first - 1) - blocks[first - 1].beg <= 2 * merged) {
         --first;
         merged += _blockEnd(first) - blocks[first].beg;
@@ -590,27 +612,27 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     blocks.resize(first);
     nodes.resize(nodeBeg);
     indexed = beg;
-    if (beg == values.size())
+    if (beg == indices.size())
         return;
     try {
         blocks.reserve(first + 1);
-        // The splits give fewer than 4n / kdLeafSize nodes for n points (about an eighth
-        // of n). Reserving that costs no memory beyond the pages used, and spares the copy
-        // and the doubled peak of a growing array; growth stays geometric across folds.
-        const size_t want = nodeBeg + 4 * (values.size() - beg) / detail::kdLeafSize + 1;
+        // The splits give fewer than 4n / kdLeafSize nodes for n points. Reserving that
+        // costs no memory beyond the pages used, and spares the copy and the doubled peak
+        // of a growing array (kd_memory); growth stays geometric across folds.
+        const size_t want = nodeBeg + 4 * (indices.size() - beg) / detail::kdLeafSize + 1;
         if (nodes.capacity() < want)
             nodes.reserve((std::max)(want, 2 * nodes.capacity()));
         _dispatch([&](auto d) {
             detail::KdBuilder<Key, Value, decltype(d)::value>(keys, values, indices, nodes,
                                                               dimension)
-                .build(beg, values.size());
+                .build(beg, indices.size());
         });
     } catch (...) {
         nodes.resize(nodeBeg);
         throw;
     }
     blocks.push_back(Block{beg, nodeBeg});
-    indexed = values.size();
+    indexed = indices.size();
     _relocate(beg, indexed);
 }
 
@@ -641,7 +663,7 @@ inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) c
     auto searchAll = [&](const Key *q, double *dist2_v) {
         for (const Block &block : blocks)  // the largest first: its answers prune the rest
             trees.search(block.root, q, dist2_v, best);
-        trees.scan(indexed, values.size(), q, best);
+        trees.scan(indexed, indices.size(), q, best);
     };
     if constexpr (D == 0) {
         std::vector<Key> q(dimension);
@@ -677,7 +699,7 @@ inline void KD_Tree<Keys, Key, Value>::_inBox(const Keys &low, const Keys &high,
     const detail::KdSearcher<Key, Value, D> trees(keys, values, indices, nodes, dimension);
     for (const Block &block : blocks)
         trees.box(block.root, lo, hi, out);
-    trees.boxScan(indexed, values.size(), lo, hi, out);
+    trees.boxScan(indexed, indices.size(), lo, hi, out);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -688,7 +710,7 @@ inline void KD_Tree<Keys, Key, Value>::_locate() {
         if (node.right == 0)
             for (size_t p = node.cmp; p < node.end; ++p)
                 oldest = (std::min)(oldest, static_cast<size_t>(indices[p]));
-    for (size_t p = indexed; p < values.size(); ++p)
+    for (size_t p = indexed; p < indices.size(); ++p)
         oldest = (std::min)(oldest, static_cast<size_t>(indices[p]));
     std::vector<Index> table(inserted - oldest, Gone);
     where.swap(table);
@@ -697,7 +719,7 @@ inline void KD_Tree<Keys, Key, Value>::_locate() {
     for (const Node &node : nodes)
         if (node.right == 0)
             _relocate(node.cmp, node.end);
-    _relocate(indexed, values.size());
+    _relocate(indexed, indices.size());
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -733,9 +755,10 @@ inline void KD_Tree<Keys, Key, Value>::_squeeze(size_t first) const {
         if (nodes[i].right == 0)
             keep(nodes[i].cmp, nodes[i].end);
     holes -= indexed - to;
-    keep(indexed, values.size());
+    keep(indexed, indices.size());
     keys.resize(to * dimension);
-    values.erase(values.begin() + static_cast<std::ptrdiff_t>(to), values.end());
+    if constexpr (detail::kdValuesMove<Value>)  // else values stay by index
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(to), values.end());
     indices.resize(to);
     _relocate(beg, to);
 }
@@ -745,7 +768,8 @@ inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
     if (size() == 0) {
         // Every array released; the indices given out stay given out.
         std::vector<Key>().swap(keys);
-        Values().swap(values);
+        if constexpr (detail::kdValuesMove<Value>)  // else the next index finds its place
+            Values().swap(values);
         std::vector<Index>().swap(indices);
         Nodes().swap(nodes);
         std::vector<Block>().swap(blocks);
@@ -759,7 +783,8 @@ inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
     try {
         _fold(0);
         keys.shrink_to_fit();
-        values.shrink_to_fit();
+        if constexpr (detail::kdValuesMove<Value>)
+            values.shrink_to_fit();
         indices.shrink_to_fit();
         nodes.shrink_to_fit();
         const Index oldest = *std::min_element(indices.begin(), indices.end());
@@ -892,7 +917,7 @@ inline size_t KD_Tree<Keys, Key, Value>::_positionOf(size_t index) const {
         return NoPosition;
     const size_t pos = where[index - whereBase];
     // With 2^32 positions the last one is numbered as Gone: then it is looked at.
-    if (pos == Gone && !(values.size() > Gone && indices[pos] == index &&
+    if (pos == Gone && !(indices.size() > Gone && indices[pos] == index &&
                          (pos >= indexed || pos < nodes[_leafOf(pos)].end)))
         return NoPosition;
     return pos;
@@ -906,7 +931,7 @@ inline void KD_Tree<Keys, Key, Value>::_eraseAt(size_t pos) {
     const bool pending = pos >= indexed;
     size_t last;
     if (pending) {
-        last = values.size() - 1;
+        last = indices.size() - 1;
     } else {
         last = --nodes[_leafOf(pos)].end;
         ++holes;
@@ -917,7 +942,8 @@ inline void KD_Tree<Keys, Key, Value>::_eraseAt(size_t pos) {
     }
     if (pending) {
         keys.resize(last * dimension);
-        values.pop_back();
+        if constexpr (detail::kdValuesMove<Value>)
+            values.pop_back();
         indices.pop_back();
     }
 }

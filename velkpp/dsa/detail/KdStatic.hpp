@@ -15,6 +15,14 @@
 #include <utility>
 #include <vector>
 
+/// Forces a small function into its callers, where the compiler's own limits would leave a
+/// call inside a hot loop.
+#if defined(__GNUC__)
+#define VELKPP_DETAIL_INLINE __attribute__((always_inline)) inline
+#else
+#define VELKPP_DETAIL_INLINE inline
+#endif
+
 namespace velk {
 namespace detail {
 
@@ -37,6 +45,13 @@ struct KdNode {
 /// A node holding at most this many points is a leaf.
 constexpr size_t kdLeafSize = 24;
 
+/// Whether the build moves values with their points. A swap that may throw could lose a
+/// value halfway, so such values stay in insertion order instead, each found through its
+/// point's insertion index: the build then never moves them, at the cost of one indirect
+/// read per answer offered.
+template <typename Value>
+constexpr bool kdValuesMove = std::is_nothrow_swappable_v<Value>;
+
 /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an integral
 /// one, so that no difference overflows.
 template <typename Key>
@@ -53,21 +68,24 @@ constexpr bool kdCountsOnly = false;
 template <typename Best>
 constexpr bool kdCountsOnly<Best, std::void_t<decltype(Best::countsOnly)>> = Best::countsOnly;
 
-/// Exchanges the points at positions a and b of the flat arrays, d coordinates each.
+/// Exchanges the points at positions a and b of the flat arrays, d coordinates each, and
+/// their values when kdValuesMove.
 template <typename Key, typename Value>
-inline void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d, size_t a, size_t b) {
+VELKPP_DETAIL_INLINE void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d,
+                                       size_t a, size_t b) {
     using std::swap;
     Key *ka = keys + a * d, *kb = keys + b * d;
     for (size_t c = 0; c < d; ++c)
         swap(ka[c], kb[c]);
-    swap(values[a], values[b]);
+    if constexpr (kdValuesMove<Value>)
+        swap(values[a], values[b]);
     swap(indices[a], indices[b]);
 }
 
 /// Builds one tree over positions beg .. end-1 of the flat arrays (dimension coordinates
 /// per point in keys, then values and insertion indices), reordering the points there and
-/// appending the tree's nodes. D is the dimension where the code is compiled for one, else
-/// 0. Cost: O(d n log n) for n points.
+/// appending the tree's nodes. Values move with their points only when kdValuesMove. D is the
+/// dimension where the code is compiled for one, else 0. Cost: O(d n log n) for n points.
 template <typename Key, typename Value, size_t D>
 class KdBuilder {
 public:
@@ -278,7 +296,11 @@ private:
         }
     }
 
-    void _swapPoints(size_t a, size_t b) { kdSwapPoints(keys, values, indices, _dim(), a, b); }
+    // Inlined by force: as a call, inside the partition loops, it makes a build slower
+    // (BM_KdUniform3Build_velkpp).
+    VELKPP_DETAIL_INLINE void _swapPoints(size_t a, size_t b) {
+        kdSwapPoints(keys, values, indices, _dim(), a, b);
+    }
 };
 
 /// Searches trees built by KdBuilder, and ranges of points in no tree, over the same flat
@@ -324,7 +346,7 @@ public:
                     continue;
                 dist2 = inf;  // inf - inf: as far as can be
             }
-            best.offer(dist2, &values[p], indices[p]);
+            best.offer(dist2, &values[kdValuesMove<Value> ? p : indices[p]], indices[p]);
         }
     }
 
