@@ -74,8 +74,9 @@ inline std::string stringReplace(std::string str, const std::string &from, const
 /// position the longest; among equal first strings the pair given first. Replaced text is
 /// never searched again, and empty first strings are ignored.
 /// Throws: std::bad_alloc.
-/// Cost: O(|text| + |result|) plus, at each position, a comparison with every pair whose
-/// first string starts with the byte there.
+/// Cost: O(|text| + |result|) plus each pair's search, which runs over the text once and
+/// compares the whole first string where its first and last bytes match; with k pairs, each
+/// occurrence found costs O(log k) more. At worst O(|text| * (sum of |first| + k log k)).
 inline std::string stringReplaceAll(const std::string &text,
                                     const std::vector<std::pair<std::string, std::string>> &pairs);
 
