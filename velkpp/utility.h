@@ -40,8 +40,8 @@ inline std::string stringVPrintf(const char *fmt, va_list args) VELKPP_PRINTF_FO
 /// Appends printf-style output of any length to out, embedded NUL bytes kept, reusing the
 /// memory out holds: a short result costs one formatting pass, and so does a long one that
 /// fits the capacity out has to spare. A formatter failure appends nothing.
-/// Requires: fmt and the arguments match, as for printf, and no argument points into out
-/// (out's bytes are written while the arguments are read).
+/// Requires: fmt and the arguments match, as for printf, and neither fmt nor any argument
+/// points into out (out's bytes are written while they are read).
 /// Throws: std::bad_alloc or std::length_error, leaving out as it was.
 inline void stringAppendf(std::string &out, const char *fmt, ...) VELKPP_PRINTF_FORMAT(2, 3);
 
