@@ -88,12 +88,13 @@ TEST(ExamplesTest, RollbackDisjointSet) {
 TEST(ExamplesTest, WeightedDisjointSet) {
     //! [WeightedDisjointSet]
     velk::WeightedDisjointSet<long> heights(3);
-    bool first = heights.merge(0, 1, 1250);  // true: height(1) - height(0) == 1250
-    heights.merge(1, 2, -340);
-    bool third = heights.merge(0, 2, 900);  // false: the others give 910; nothing changes
-    long d = heights.diff(0, 2);            // 910
+    bool first = heights.merge(0, 1, 1250);   // true: height(1) - height(0) == 1250
+    bool second = heights.merge(1, 2, -340);  // true
+    bool third = heights.merge(0, 2, 900);    // false: the others give 910; nothing changes
+    long d = heights.diff(0, 2);              // 910
     //! [WeightedDisjointSet]
     EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
     EXPECT_FALSE(third);
     EXPECT_EQ(d, 910);
 }
