@@ -507,8 +507,8 @@ public:
     inline String getCompletion(const String &shell) const;
     /// The manual page in roff with the man macros: .TH with the name in capitals, the
     /// section and the date as given (YYYY-MM-DD is what the linters accept: mandoc -Tlint
-    /// and groff -man -ww find nothing in the page then, unless a word is wider than a line
-    /// of the page, which groff cannot break), then NAME
+    /// and groff -man -ww find nothing in the page then, for texts in printable ASCII,
+    /// unless a word is wider than a line of the page, which groff cannot break), then NAME
     /// (with the first line of the first beginning paragraph), SYNOPSIS, DESCRIPTION (the
     /// beginning paragraphs), OPTIONS, OPERANDS and COMMANDS when there are any (each
     /// command a subsection with its synopsis, paragraphs and options), and the closing
