@@ -1632,10 +1632,17 @@ TEST(UsageTest, SuggestsTheNearestName) {
         }
 }
 
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// A suggestion is looked for only among names whose length is within two of the typed
-// one: a mistyped option of 32 MiB builds no table of 32 MiB by a name's length (1 GiB
-// for "--ab").
+// The sanitizers map memory of their own, which a bound on the address space would hit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELKPP_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define VELKPP_TEST_SANITIZED 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(VELKPP_TEST_SANITIZED)
 // In a child process that may grow by 512 MiB: a parse of a 32 MiB mistyped option with
 // suggestions on, which ends the process with 0 when it gives the message without one.
 void parseHugeMistypeWithin512MiB() {
@@ -1660,6 +1667,9 @@ void parseHugeMistypeWithin512MiB() {
     std::_Exit(!ok && error.size() == (size_t{32} << 20) + 27 ? 0 : 4);
 }
 
+// A suggestion is looked for only among names whose length is within two of the typed
+// one: a mistyped option of 32 MiB builds no table of 32 MiB by a name's length (1 GiB
+// for "--ab").
 TEST(UsageTest, SuggestionsForHugeArgumentsStaySmall) {
     EXPECT_EXIT(parseHugeMistypeWithin512MiB(), ::testing::ExitedWithCode(0), "");
 }
