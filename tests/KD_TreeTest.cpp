@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/KD_Tree.hpp>
 
+// Built a second time with VELKPP_NO_THREADS: the tree then brings in no thread header
+// (checked where the standard library's own guards are known) and the batches run on the
+// caller's thread.
+#if defined(VELKPP_NO_THREADS) &&                                                                  \
+    (defined(_GLIBCXX_THREAD) || defined(_GLIBCXX_MUTEX) || defined(_GLIBCXX_ATOMIC))
+#error "VELKPP_NO_THREADS: the k-d tree included a thread header"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -225,6 +234,58 @@ TEST(KD_TreeTest, InfiniteCoordinates) {
     }
 }
 
+// A coordinate with <, !=, - and * but no ==: every member compiles and a NaN is still
+// refused.
+struct NoEqual {
+    double x = 0;
+    NoEqual() = default;
+    NoEqual(double _x) : x(_x) {}  // implicit, so that {1, 2} makes a key
+    explicit operator double() const { return x; }
+    friend bool operator<(NoEqual a, NoEqual b) { return a.x < b.x; }
+    friend bool operator!=(NoEqual a, NoEqual b) { return a.x != b.x; }
+    friend NoEqual operator-(NoEqual a, NoEqual b) { return a.x - b.x; }
+    friend NoEqual operator*(NoEqual a, NoEqual b) { return a.x * b.x; }
+};
+
+TEST(KD_TreeTest, KeysNeedNoEquality) {
+    using NoEqualTree = velk::KD_Tree<std::vector<NoEqual>, NoEqual, double>;
+    NoEqualTree kd(2);
+    for (int i = 0; i < 100; ++i)  // past a fold
+        kd.insert({static_cast<double>(i % 10), static_cast<double>(i / 10)}, i);
+    EXPECT_EQ(kd.query({3.1, 4.2}, 1), 43.0);
+    EXPECT_EQ(kd.rangeQuery({0, 0}, 2), (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(kd.nearest({9, 9}, 1).at(0).index, 99u);
+    EXPECT_EQ(kd.within({0, 0}, 0.0).size(), 1u);
+    EXPECT_EQ(kd.nearest(std::vector<std::vector<NoEqual>>{{0, 0}}, 1).at(0).at(0).value, 0.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(kd.insert({1, nan}, 1), std::invalid_argument);
+    EXPECT_THROW((void)kd.query({nan, 1}, 1), std::invalid_argument);
+    kd.build();
+    EXPECT_EQ(kd.size(), 100u);
+}
+
+// A braced list of coordinates is one point, on a tree of one coordinate too, where it
+// could also be read as a batch of one; a braced list of points is still a batch.
+TEST(KD_TreeTest, BracedPointIsOnePoint) {
+    Tree line(1);
+    for (int i = 0; i < 5; ++i)
+        line.insert({static_cast<double>(i)}, 10.0 + i);
+    const double x = 2.2;
+    const std::vector<Tree::Neighbor> one = line.nearest({x}, 2);
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[0].value, 12.0);
+    EXPECT_EQ(one[1].value, 13.0);
+    EXPECT_EQ(line.nearest({0}, 1).at(0).index, 0u);
+    EXPECT_EQ(line.nearest({4.0}, 1).at(0).index, 4u);
+    const Point p{0.1}, q{3.9};
+    const std::vector<std::vector<Tree::Neighbor>> batch = line.nearest({p, q}, 1);
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[1].at(0).index, 4u);
+    EXPECT_EQ(line.nearest({p}, 1).at(0).index, 0u);  // a Keys in braces: that point
+    Tree plane = cube();
+    EXPECT_EQ(plane.nearest({0.1, 0.9, 0.1}, 2).at(1).value, 0.2);
+}
+
 // Integral coordinates are subtracted and squared in double: no overflow, no wrap.
 template <typename Key>
 void checkIntegralKeys() {
@@ -351,6 +412,11 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
     Tree kd = cube();
     std::vector<Tree::Neighbor> out{{5, 1.0, -2.0}};
     EXPECT_THROW(kd.reset(0), std::invalid_argument);
+    // More points than a tree holds: refused before anything is allocated, whatever the
+    // dimension (at 1, the memory asked for would not be beyond what vectors hold).
+    EXPECT_THROW(kd.reserve((size_t{1} << 32) + 1), std::length_error);
+    EXPECT_THROW(Tree(1).reserve((size_t{1} << 32) + 1), std::length_error);
+    EXPECT_THROW(Tree().reserve((size_t{1} << 32) + 1), std::length_error);
     EXPECT_THROW(kd.insert({1, 1}, 9), std::invalid_argument);       // too short
     EXPECT_THROW(kd.insert({1, nan, 1}, 9), std::invalid_argument);  // NaN coordinate
     EXPECT_THROW(kd.insert({0.1, 0.9, 0.1}, nan), std::invalid_argument);
@@ -390,7 +456,9 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
         (void)kd.nearest(std::vector<Point>{{0, 0, 0}, {1, 1, 1}, {1, nan, 1}}, 2);
         ADD_FAILURE() << "a NaN in the batch was accepted";
     } catch (const std::invalid_argument &e) {
-        EXPECT_STREQ(e.what(), "KD_Tree: point 2 of the batch: coordinate 1 of the point is NaN");
+        EXPECT_STREQ(
+            e.what(),
+            "velk::KD_Tree::nearest: point 2 of the batch: coordinate 1 of the point is NaN");
     }
     EXPECT_THROW(kd.nearest(std::vector<Point>{{0, 0, 0}, {1, 1}}, 2), std::invalid_argument);
     EXPECT_THROW(kd.nearest(std::vector<Point>{{0, 0, 0}}, 0), std::invalid_argument);
@@ -803,6 +871,120 @@ TEST(KD_TreeTest, FailedQueriesIntoAVectorLeaveNoAnswer) {
         const size_t inside = static_cast<size_t>(std::count_if(
             want.begin(), want.end(), [](const Ranked &r) { return r.dist2 <= 6.25; }));
         expectSame(out, want, call == 0 ? 30 : inside, ofValue);
+    }
+}
+
+// A value whose copies throw when it is negative, counted on every thread; moves never
+// throw.
+struct Poisoned {
+    static inline std::atomic<long> copies{0};
+    double x;
+    Poisoned(double _x) : x(_x) {}
+    Poisoned(const Poisoned &other) : x(other.x) {
+        ++copies;
+        if (x < 0)
+            throw std::runtime_error("poisoned value copied");
+    }
+    Poisoned(Poisoned &&) noexcept = default;
+    Poisoned &operator=(const Poisoned &) = default;
+    Poisoned &operator=(Poisoned &&) noexcept = default;
+    friend bool operator<(const Poisoned &a, const Poisoned &b) { return a.x < b.x; }
+};
+
+// One query of a batch on 4 threads fails copying its answer: the error reaches the caller
+// after every thread has ended (nothing is copied after it arrives), and the tree, its
+// pending points folded in, answers the batch without that query as single queries do.
+TEST(KD_TreeTest, BatchErrorReachesTheCallerAfterEveryThread) {
+    using PoisonTree = velk::KD_Tree<Point, double, Poisoned>;
+    PoisonTree kd(2);
+    for (int i = 0; i < 1600; ++i)
+        kd.insert({static_cast<double>(i % 40), static_cast<double>(i / 40)},
+                  i == 820 ? -1.0 : static_cast<double>(i % 13));  // (20, 20) is poisoned
+    std::vector<Point> queries;
+    for (int i = 0; i < 2000; ++i)
+        queries.push_back({0.25 + (i % 10), 30.25 + (i % 7)});  // far from (20, 20)
+    std::vector<Point> poisoned = queries;
+    poisoned[1500] = {20.1, 20};
+    for (unsigned threads : {4u, 1u}) {
+        SCOPED_TRACE(threads);
+        try {
+            (void)kd.nearest(poisoned, 1, threads);
+            ADD_FAILURE() << "the poisoned answer was copied";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "poisoned value copied");
+            const long seen = Poisoned::copies;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(Poisoned::copies, seen) << "a thread still ran after the error";
+        }
+    }
+    ASSERT_EQ(kd.size(), 1600u);
+    const auto batch = kd.nearest(queries, 3, 4);
+    ASSERT_EQ(batch.size(), queries.size());
+    for (size_t i = 0; i < queries.size(); i += 97) {
+        const auto one = kd.nearest(queries[i], 3);
+        ASSERT_EQ(batch[i].size(), 3u);
+        for (size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(batch[i][j].index, one[j].index) << i;
+            EXPECT_EQ(batch[i][j].value.x, one[j].value.x) << i;
+        }
+    }
+}
+
+// A value whose move assignment throws once its budget is spent; copies and moves are
+// otherwise plain. Moves leave the source empty, so a value lost halfway shows.
+struct ThrowingMove {
+    static inline long budget = -1;  // move assignments left before one throws; -1: never
+    std::string text;
+    ThrowingMove(double x) : text(std::to_string(x)) {}
+    ThrowingMove(const ThrowingMove &) = default;
+    ThrowingMove(ThrowingMove &&other) noexcept : text(std::move(other.text)) {
+        other.text.clear();
+    }
+    ThrowingMove &operator=(const ThrowingMove &) = default;
+    ThrowingMove &operator=(ThrowingMove &&other) {
+        if (budget == 0) {
+            budget = -1;
+            throw std::runtime_error("move assignment failed");
+        }
+        if (budget > 0)
+            --budget;
+        text = std::move(other.text);
+        other.text.clear();
+        return *this;
+    }
+    friend bool operator<(const ThrowingMove &a, const ThrowingMove &b) { return a.text < b.text; }
+};
+static_assert(!std::is_nothrow_swappable_v<ThrowingMove>);
+
+// A rebuild whose value moves may throw loses no value, whichever move fails.
+TEST(KD_TreeTest, ValuesWhoseMovesThrowAreNeverLost) {
+    using MoveTree = velk::KD_Tree<Point, double, ThrowingMove>;
+    for (const size_t n : {32u, 100u}) {
+        MoveTree kd(2);
+        for (size_t i = 0; i < n; ++i)
+            kd.insert({static_cast<double>((i * 7) % 11), static_cast<double>((i * 5) % 13)},
+                      static_cast<double>(i));
+        for (long fail = 0; fail < 40; ++fail) {
+            ThrowingMove::budget = fail;
+            try {
+                kd.build();
+            } catch (const std::runtime_error &) {
+            }
+            ThrowingMove::budget = -1;
+            // Every point once, each with the value inserted with it (its index, as text).
+            const auto got = kd.nearest({5, 5}, n);
+            std::vector<std::string> texts, want;
+            std::vector<bool> seen(n, false);
+            for (const auto &a : got) {
+                ASSERT_LT(a.index, n);
+                EXPECT_FALSE(seen[a.index]);
+                seen[a.index] = true;
+                texts.push_back(a.value.text);
+                want.push_back(std::to_string(static_cast<double>(a.index)));
+            }
+            EXPECT_EQ(got.size(), n);
+            EXPECT_EQ(texts, want) << n << " points, failing move " << fail;
+        }
     }
 }
 

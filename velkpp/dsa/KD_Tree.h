@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -12,6 +13,13 @@
 #include <vector>
 
 namespace velk {
+
+namespace detail {
+template <typename Key>
+struct KdNode;
+template <typename Value>
+struct KdAnswer;
+}  // namespace detail
 
 /// Points of a fixed dimension, each with a payload value, and k-nearest queries.
 /// Inserts only append; the points inserted since the last rebuild are pending. A query
@@ -27,9 +35,11 @@ namespace velk {
 /// squared distance that comes out NaN (a coordinate and the point both +inf, or both
 /// -inf) counts as +inf. Squared distances overflow to +inf for points more than about
 /// 1.3e154 apart; such points then tie and go by value.
-/// Keys: a sequence of Key read by position, with size(). Key: compared with <,
-/// subtracted, squared with squ and converted to double. Value: copied and compared
-/// with <.
+/// Keys: a sequence of Key read by position, with size(). Key: default-constructible,
+/// compared with < and with != (a coordinate unequal to itself is NaN; == is never used),
+/// subtracted, squared with squ and converted to double. Value: copied and compared with
+/// <. A Value whose swap may throw is never moved by a rebuild, so that a call that
+/// throws changes nothing for it too.
 /// Threads: the queries (query, rangeQuery, nearest, within) are const, but one that
 /// folds writes the tree. After build(), or after a query that followed the last insert,
 /// none folds until the next insert, so any number of threads may query the tree at
@@ -37,54 +47,14 @@ namespace velk {
 /// itself.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
-    /// A node of a search tree, in preorder: an inner node's left child is the next
-    /// node. An inner node splits its points along cmp: low is the largest coordinate cmp
-    /// on the left, high the smallest on the right (low <= high), so the distance from a
-    /// query to the far edge of that gap bounds every point beyond it. A leaf (right 0)
-    /// holds the points at positions cmp .. end-1 as a bucket.
-    struct Node {
-        Key low, high;
-        std::uint32_t right;  // fewer nodes than points, and positions below 2^32
-        std::uint32_t cmp;
-        size_t end;
-    };
+    /// A node of a search tree (detail/KdStatic.hpp).
+    typedef detail::KdNode<Key> Node;
     typedef std::vector<Node> Nodes;
-
-    /// Orders point positions along one dimension; the selection's fallback.
-    class Sorter {
-    public:
-        inline Sorter(const std::vector<Key> &_keys, size_t _dimension, size_t _cmp);
-        inline bool operator()(const size_t &a, const size_t &b) const;
-
-    private:
-        const std::vector<Key> &keys;
-        size_t dimension;
-        size_t cmp;
-    };
-
     typedef std::vector<Value> Values;
-
-    /// One candidate answer: its squared distance, its point's value in place, and its
-    /// index.
-    struct Answer {
-        double dist2;
-        const Value *value;
-        size_t index;
-        /// Better: nearer, or as near with the smaller value, or the same value with the
-        /// smaller index.
-        inline bool operator<(const Answer &b) const;
-    };
+    /// One candidate answer (detail/KdCandidates.hpp).
+    typedef detail::KdAnswer<Value> Answer;
     /// The best answers found so far, at most the count asked for.
     typedef std::vector<Answer> AnswerList;
-    /// Bounded candidate sets: kept sorted by insertion for counts up to InsertMax (on
-    /// the stack up to SortedMax), as a heap with the worst answer on top in an
-    /// AnswerList for larger ones, where an insertion would move too many.
-    class SortedBest;
-    class HeapBest;
-    /// Every answer within a fixed squared distance, unordered.
-    class RadiusBest;
-    static constexpr size_t SortedMax = 32;
-    static constexpr size_t InsertMax = 256;
 
 public:
     /// One answer of nearest() or within().
@@ -94,19 +64,20 @@ public:
         Value value;   ///< the value inserted with the point
     };
 
-    /// A tree of dimension 0 holding nothing; give it a dimension with reset().
+    /// A tree of dimension 0 holding nothing; give it a dimension with reset(). Cost: O(1).
     inline KD_Tree();
-    /// An empty tree of points with _dimension coordinates.
+    /// An empty tree of points with _dimension coordinates. Cost: O(1).
     /// Throws: std::invalid_argument when _dimension is 0.
     inline explicit KD_Tree(size_t _dimension);
-    /// An independent copy of the points, their values and the search trees.
+    /// An independent copy of the points, their values and the search trees. Cost: O(d n).
     inline KD_Tree(const KD_Tree &) = default;
-    /// Replaces this tree by an independent copy of another.
+    /// Replaces this tree by an independent copy of another. Cost: O(d n).
     inline KD_Tree &operator=(const KD_Tree &) = default;
     /// Takes _other's points without copying them; _other keeps its dimension and
-    /// holds no point afterwards.
+    /// holds no point afterwards. Cost: O(1).
     inline KD_Tree(KD_Tree &&_other) noexcept;
     /// Releases this tree's points and takes _other's, as the move constructor does.
+    /// Cost: O(n) to release them.
     inline KD_Tree &operator=(KD_Tree &&_other) noexcept;
     inline ~KD_Tree();
 
@@ -115,12 +86,12 @@ public:
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// key is shorter than the dimension or holds a NaN, or value is a NaN;
     /// std::length_error beyond 2^32 points. Nothing is stored then.
-    /// Cost: amortised constant.
+    /// Cost: amortised O(d).
     inline void insert(const Keys &key, Value value);
     /// Rebuilds one balanced tree over all points when points were inserted since the
     /// last build() or the points lie in several trees; otherwise does nothing.
-    /// Cost: O(n log n). If memory runs out the points stay pending and the next
-    /// build() or query starts again.
+    /// Cost: O(d n log n) when points are pending. If memory runs out the points stay
+    /// pending and the next build() or query starts again.
     inline void build();
     /// The value of the k-th nearest point to point in the answer ordering, or of the
     /// last one when k exceeds the number of points. Folds pending points in first (see
@@ -128,20 +99,32 @@ public:
     /// Throws: std::logic_error on a tree of dimension 0; std::out_of_range when the
     /// tree holds no point; std::invalid_argument when k < 1 or point is shorter than
     /// the dimension or holds a NaN. The tree is unchanged then.
+    /// Cost: amortised O(d log^2 n) per point inserted since the last query or build(), to
+    /// fold it; then about O((d + k) log^2 n + k min(k, 256)) on spread-out data (the best k
+    /// are kept sorted by insertion up to 256, in a heap beyond), O(n (d + k)) at worst.
     inline Value query(const Keys &point, int k) const;
     /// The values of the min(k, n) nearest points, best first, so that
     /// query(point, k) == rangeQuery(point, k).back(). A std::vector<Value>.
-    /// Throws: as query().
+    /// Throws: as query(). Cost: as query(), plus the result.
     inline Values rangeQuery(const Keys &point, int k) const;
     /// The min(k, n) nearest points with their indices and squared distances, best
     /// first: their values are rangeQuery(point, k). Folds pending points in as query().
-    /// Throws: as query(); k = 0 is the k < 1 case.
+    /// Throws: as query(); k = 0 is the k < 1 case. Cost: as query().
     inline std::vector<Neighbor> nearest(const Keys &point, size_t k) const;
     /// Every point with squared distance at most radius2, best first; none on a tree
     /// without points. Folds pending points in as query().
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
+    /// Cost: pending points folded in as by query(), then about O(d log^2 n + m log m) for
+    /// m answers on spread-out data, O(d n + m log m) at worst.
     inline std::vector<Neighbor> within(const Keys &point, double radius2) const;
+    /// nearest(Keys(point), k) for a point written in braces, {x} or {x, y}: a braced list
+    /// of coordinates is one point, never a batch. Only where Keys is made from such a
+    /// list.
+    /// Throws: as nearest().
+    template <typename K = Key,
+              typename = std::enable_if_t<std::is_constructible_v<Keys, std::initializer_list<K>>>>
+    inline std::vector<Neighbor> nearest(std::initializer_list<Key> point, size_t k) const;
     /// nearest(point, k) into out, in place of what it held. Its capacity is kept, so a
     /// vector passed to query after query allocates only when an answer outgrows it.
     /// Throws: as nearest(), leaving out unchanged; on any later error (memory runs out,
@@ -155,31 +138,35 @@ public:
     /// the hardware runs at once; 1: on the caller's thread). Pending points are folded
     /// in once, first, as by query().
     /// Throws: as nearest(), before any work; a bad point is named by its position.
-    /// Errors while answering (std::bad_alloc) reach the caller after every thread ends.
+    /// Errors while answering (std::bad_alloc, a value's copy) reach the caller after every
+    /// thread ends. With VELKPP_NO_THREADS every query runs on the caller's thread.
+    /// Cost: the single queries, divided among the threads.
     inline std::vector<std::vector<Neighbor>> nearest(const std::vector<Keys> &points, size_t k,
                                                       unsigned threads = 0) const;
-    /// The number of points stored.
+    /// The number of points stored. Cost: O(1).
     inline size_t size() const;
     /// The number of coordinates of every point (0 before reset() on a default tree).
+    /// Cost: O(1).
     inline size_t getDimension() const;
     /// Room for n points in all, so that inserts up to that many do not reallocate.
-    /// Throws: std::length_error when n points cannot be held; std::bad_alloc.
+    /// Throws: std::length_error, before allocating anything, when n exceeds 2^32 (the most
+    /// a tree holds) or n points of this dimension cannot be held; std::bad_alloc.
+    /// Cost: O(d n) when it grows.
     inline void reserve(size_t n);
-    /// Removes every point; the dimension stays.
+    /// Removes every point; the dimension stays. Cost: O(n).
     inline void clear() noexcept;
-    /// Removes every point and sets the dimension to _dimension.
+    /// Removes every point and sets the dimension to _dimension. Cost: O(n).
     /// Throws: std::invalid_argument when _dimension is 0; the tree is unchanged then.
     inline void reset(size_t _dimension);
 
 private:
-    /// A node holding at most this many points is a leaf.
-    static constexpr size_t LeafSize = 24;
     /// A tail this long is folded into the trees by the next query.
     static constexpr size_t TailMax = 32;
 
     // Coordinates, dimension per point, values and insertion indices, in tree order
     // after a build (the order is free: answers depend only on distances, values and
-    // indices).
+    // indices). Values whose swap may throw stay in insertion order
+    // (detail::kdValuesMove).
     mutable std::vector<Key> keys;
     mutable Values values;
     /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
@@ -197,15 +184,36 @@ private:
     mutable size_t indexed;
     size_t dimension;
 
-    /// The checks of query() before the point's: the dimension, the points, k (which
-    /// matters only as below 1 or not).
-    inline void _checkQuery(long long k) const;
-    /// Throws std::invalid_argument naming what ("key", "point") when point is shorter
-    /// than the dimension or holds a NaN.
-    inline void _checkPoint(const Keys &point, const char *what) const;
+    /// The door of every search, before anything changes, in this order: throws, naming
+    /// member, std::logic_error on a tree of dimension 0; std::out_of_range when
+    /// needsPoints and the tree holds no point; what check() throws (the search's own
+    /// arguments); std::invalid_argument when point does not fit.
+    template <typename Check>
+    inline void _open(const char *member, const Keys &point, bool needsPoints, Check &&check) const;
+    /// The door of a search for the k nearest: _open() with points needed and k at least 1.
+    template <typename Count>
+    inline void _openCount(const char *member, const Keys &point, Count k) const;
+    /// The dimension and, when needsPoints, the points, as _open() checks them.
+    inline void _checkTree(const char *member, bool needsPoints) const;
+    /// Throws std::invalid_argument, naming member, when k is below 1.
+    template <typename Count>
+    static inline void _checkCount(const char *member, Count k);
+    /// Throws std::invalid_argument, naming member, when radius2 is NaN or negative.
+    static inline void _checkRadius(const char *member, double radius2);
+    /// Throws std::invalid_argument naming member and what ("key", "point") when point is
+    /// shorter than the dimension or holds a NaN.
+    inline void _checkPoint(const char *member, const Keys &point, const char *what) const;
     inline bool _pointFits(const Keys &point) const;
     /// What is wrong with a point that does not fit.
     inline std::string _pointProblem(const Keys &point, const char *what) const;
+    /// The end of a search that returns its answers: folds pending points in, then
+    /// returns answer().
+    template <typename F>
+    inline auto _answer(F &&answer) const;
+    /// The end of a search into out: folds pending points in, then answer() writes out;
+    /// on any error there out is left empty.
+    template <typename F>
+    inline void _answerInto(std::vector<Neighbor> &out, F &&answer) const;
     /// Calls f(answers, count) with the min(k, n) best answers in order; returns its result.
     template <typename F>
     inline auto _withNearest(const Keys &point, size_t k, F &&f) const;
@@ -215,15 +223,6 @@ private:
     inline void _neighbors(const Answer *answers, size_t count, std::vector<Neighbor> &out) const;
     /// Writes plain values' answers member by member over count answers at to.
     static inline void _place(const Answer *answers, size_t count, Neighbor *to);
-    /// Plain values (trivially copyable, with a default constructor) are written into a
-    /// result member by member, in place. A Neighbor built whole and then copied in can be
-    /// read back in wider pieces than the writes that built it, and such a load waits
-    /// until those writes reach the cache. Other values are copied in whole.
-    static constexpr bool PlainValue =
-        std::is_trivially_copyable_v<Value> && std::is_default_constructible_v<Value>;
-    /// The dimension: D where the code is compiled for one, else the tree's.
-    template <size_t D>
-    inline size_t _dim() const;
     /// Folds the tail into the trees when it has grown to TailMax; reached from the
     /// const queries, it changes only mutable members.
     inline void _prepare() const;
@@ -238,50 +237,12 @@ private:
     inline void _dispatchAmong(F &&f, std::index_sequence<D...>) const;
     /// Dimensions up to this one have code of their own.
     static constexpr size_t FixedMax = 8;
-    /// Appends the tree over positions beg .. end-1 to nodes.
-    template <size_t D>
-    inline void _build(size_t beg, size_t end) const;
-    /// Appends the subtree over positions beg .. end-1 to nodes, in preorder.
-    /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
-    template <size_t D>
-    inline void _buildRange(size_t beg, size_t end, Key *lo, Key *hi) const;
-    /// Partitions positions beg .. end-1 along cmp around pivot; returns s such that
-    /// the coordinates before s are below pivot and none from s on is.
-    template <size_t D>
-    inline size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) const;
-    /// Partitions positions beg .. end-1 along cmp at a sampled median; returns s such
-    /// that no coordinate before s exceeds it and none from s on is below it.
-    template <size_t D>
-    inline size_t _partition(size_t beg, size_t end, size_t cmp) const;
-    /// Arranges positions beg .. end-1 so that position mid holds the point a sort
-    /// along cmp would put there, with no greater one before and no smaller one after:
-    /// std::nth_element over positions, then the points follow.
-    template <size_t D>
-    inline void _select(size_t beg, size_t end, size_t mid, size_t cmp) const;
-    /// Hoare's scans along cmp from i and j towards each other around pivot, swapping
-    /// points; the scans must meet a coordinate not below / not above pivot. Afterwards
-    /// i >= j, no coordinate before i exceeds pivot and none after j is below it.
-    template <size_t D>
-    inline void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) const;
-    template <size_t D>
-    inline void _swapPoints(size_t a, size_t b) const;
-    /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an
-    /// integral one.
-    static inline double _term(const Key &a, const Key &b);
-    /// Feeds best with every answer that can be among the best: the one search behind
-    /// every query.
+    /// Feeds best with every answer that can be among the best, from every tree and the
+    /// tail: the one search behind every query.
     template <typename Best>
     inline void _find(const Keys &point, Best &best) const;
     template <size_t D, typename Best>
     inline void _nearest(const Keys &point, Best &best) const;
-    template <size_t D, typename Best>
-    inline void _searchAll(const Key *point, double *dist2_v, Best &best) const;
-    /// Offers every point at positions beg .. end-1 whose squared distance is at most
-    /// best.limit; a NaN distance counts as +inf.
-    template <size_t D, typename Best>
-    inline void _scan(size_t beg, size_t end, const Key *point, Best &best) const;
-    template <size_t D, typename Best>
-    inline void _search(size_t index, const Key *point, double *dist2_v, Best &best) const;
 };
 
 }  // namespace velk
