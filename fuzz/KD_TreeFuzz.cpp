@@ -3,8 +3,9 @@
 // extremes: infinities, signed zeros, denormals, DBL_MAX and squares that overflow),
 // inserts between queries, dimensions 1 to 5 and k from below 1 to past n, against brute
 // force: every answer list (values; indices and distances from nearest, within and
-// batches) must equal the sorted list of all points. Short keys, NaNs, a bad k and a
-// dimension of 0 must throw the named errors and leave the tree as it was.
+// batches; nearestWithin, countWithin and inBox) must equal the sorted list of all points,
+// through erases and save/load round trips. Short keys, NaNs, a bad k and a dimension of 0
+// must throw the named errors and leave the tree as it was.
 // One step per operation; an input ends when its brute-force work passes a budget, so
 // that long inputs explore no less and take no longer than a few short ones.
 #include "FuzzInput.h"
@@ -15,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -70,7 +72,9 @@ public:
     size_t dim = 1;
     std::vector<double> coords;  // dim per point
     std::vector<double> values;
-    size_t work = 0;  // points ranked since the input began
+    std::vector<bool> erased;  // by index
+    size_t live = 0;           // points not erased
+    size_t work = 0;           // points ranked since the input began
 
     // A new input: no point, no work, dimension _dim, which it returns.
     size_t start(size_t _dim) {
@@ -83,6 +87,8 @@ public:
         dim = _dim;
         coords.clear();
         values.clear();
+        erased.clear();
+        live = 0;
     }
 
     // The answer ordering written out: squared distance summed in ascending coordinate
@@ -90,9 +96,11 @@ public:
     // it), then index. Sorted are the first count and every later tie with the last of
     // them in distance, which is how many rank() returns; the rest is left unordered.
     size_t rank(const Keys &q, size_t count) {
-        work += size();
+        work += inserts();
         ranked.clear();
-        for (size_t i = 0; i < size(); ++i) {
+        for (size_t i = 0; i < inserts(); ++i) {
+            if (erased[i])
+                continue;
             double d = 0;
             for (size_t c = 0; c < dim; ++c)
                 d += velk::squ(coords[i * dim + c] - q[c]);
@@ -122,7 +130,28 @@ public:
         return true;
     }
 
-    size_t size() const { return values.size(); }
+    size_t size() const { return live; }
+    size_t inserts() const { return values.size(); }
+    // Erases the point at index i; whether it was there.
+    bool erase(size_t i) {
+        const bool was = !erased[i];
+        live -= was;
+        erased[i] = true;
+        return was;
+    }
+    // The indices of the points in the box lo .. hi, ascending.
+    std::vector<size_t> inBox(const Keys &lo, const Keys &hi) {
+        work += inserts();
+        std::vector<size_t> out;
+        for (size_t i = 0; i < inserts(); ++i) {
+            bool inside = !erased[i];
+            for (size_t c = 0; c < dim; ++c)
+                inside = inside && lo[c] <= coords[i * dim + c] && coords[i * dim + c] <= hi[c];
+            if (inside)
+                out.push_back(i);
+        }
+        return out;
+    }
     Keys key(size_t i) const {
         return Keys(coords.begin() + static_cast<std::ptrdiff_t>(i * dim),
                     coords.begin() + static_cast<std::ptrdiff_t>((i + 1) * dim));
@@ -130,6 +159,8 @@ public:
     void add(const Keys &k, double v) {
         coords.insert(coords.end(), k.begin(), k.begin() + static_cast<std::ptrdiff_t>(dim));
         values.push_back(v);
+        erased.push_back(false);
+        ++live;
     }
 
     double rankedValue(size_t i) const { return std::get<1>(ranked[i]); }
@@ -152,7 +183,7 @@ public:
         size_t steps = 0;
         while (!in.empty() && ++steps < 3000 && model.work < WorkBudget) {
             const uint8_t op = in.byte();
-            switch (op % 10) {
+            switch (op % 12) {
             case 0:
             case 1:
             case 2:
@@ -170,6 +201,12 @@ public:
                 break;
             case 9:
                 queryAtStoredPoints(op);
+                break;
+            case 10:
+                eraseRun(op);
+                break;
+            case 11:
+                saveAndLoad();
                 break;
             }
         }
@@ -274,7 +311,7 @@ private:
             FUZZ_CHECK(throws<std::out_of_range>([&] { tree.rangeQuery(q, k); }),
                        "rangeQuery on an empty tree");
         } else {
-            checkQuery(q, k, 1u << in.below(3));
+            checkQuery(q, k, 1u << in.below(FormCount));
         }
     }
 
@@ -301,10 +338,10 @@ private:
     void queryAtStoredPoints(uint8_t op) {
         const size_t n = model.size();
         std::vector<Keys> batch;
-        for (size_t i = 0; i < n && i < 8; ++i)
+        for (size_t i = 0; i < model.inserts() && i < 8 && n != 0; ++i)
             batch.push_back(model.key(i));
         if (n != 0)
-            checkQuery(batch[0], static_cast<int>(n) + 1, 1u << in.below(3));
+            checkQuery(batch[0], static_cast<int>(n) + 1, 1u << in.below(FormCount));
         const size_t k = 1 + (op >> 4);
         const auto answers = tree.nearest(batch, k, 1);
         FUZZ_CHECK(answers.size() == batch.size(), "batch size");
@@ -315,8 +352,41 @@ private:
         }
     }
 
+    // Erases a run of points, some of them erased before; an index never given out is
+    // refused.
+    void eraseRun(uint8_t op) {
+        for (size_t r = 1 + (op >> 5); r > 0 && model.inserts() != 0; --r) {
+            const size_t i = in.below(model.inserts());
+            FUZZ_CHECK(tree.erase(i) == model.erase(i), "erase " + std::to_string(i));
+        }
+        FUZZ_CHECK(throws<std::out_of_range>([&] { (void)tree.erase(model.inserts()); }),
+                   "erase past the inserts");
+        FUZZ_CHECK(tree.size() == model.size() && tree.getInsertCount() == model.inserts(),
+                   "counts after erases");
+    }
+
+    // A save and its load: the same tree, which then goes on in place of this one.
+    void saveAndLoad() {
+        std::stringstream bytes;
+        tree.save(bytes);
+        Tree loaded = Tree::load(bytes);
+        FUZZ_CHECK(loaded.size() == tree.size() &&
+                       loaded.getInsertCount() == tree.getInsertCount() &&
+                       loaded.getDimension() == model.dim,
+                   "a loaded tree has other counts");
+        tree = std::move(loaded);
+    }
+
     // The forms of the query a check calls; each check calls one, chosen by the input.
-    enum Forms : unsigned { Values = 1, Nearest = 2, Within = 4 };
+    enum Forms : unsigned {
+        Values = 1,
+        Nearest = 2,
+        Within = 4,
+        Capped = 8,
+        Counted = 16,
+        Boxed = 32
+    };
+    static constexpr size_t FormCount = 6;
 
     // The forms of the k-nearest query at q (query and rangeQuery, nearest) and within() at
     // the k-th distance, against the model.
@@ -346,6 +416,31 @@ private:
             const std::vector<Tree::Neighbor> around =
                 ctree.within(q, model.rankedDist2(count - 1));
             FUZZ_CHECK(around.size() == inside && model.same(around), "within() at " + show(q));
+        }
+        if (forms & Counted)
+            FUZZ_CHECK(ctree.countWithin(q, model.rankedDist2(count - 1)) == inside,
+                       "countWithin() at " + show(q));
+        if (forms & Capped) {
+            // Capped just below the k-th distance (at 0, at it): the answers within the cap.
+            const double last = model.rankedDist2(count - 1);
+            const double cap =
+                last > 0 ? std::nextafter(last, -std::numeric_limits<double>::infinity()) : 0.0;
+            size_t nearer = 0;
+            while (nearer < count && model.rankedDist2(nearer) <= cap)
+                ++nearer;
+            const auto capped = ctree.nearestWithin(q, static_cast<size_t>(k), cap);
+            FUZZ_CHECK(capped.size() == nearer && model.same(capped),
+                       "nearestWithin() at " + show(q));
+        }
+        if (forms & Boxed) {
+            // The box from q to q + (1, 1, ...), or one inverted along a coordinate.
+            Keys lo(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(model.dim)), hi(lo);
+            for (double &x : hi)
+                x += 1;
+            if (in.flag())
+                std::swap(lo[in.below(model.dim)], hi[in.below(model.dim)]);
+            FUZZ_CHECK(ctree.inBox(lo, hi) == model.inBox(lo, hi),
+                       "inBox() from " + show(lo) + " to " + show(hi));
         }
     }
 };

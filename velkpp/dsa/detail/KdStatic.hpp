@@ -32,8 +32,8 @@ typedef std::uint32_t KdIndex;
 /// A node of a search tree, in preorder: an inner node's left child is the next node. An
 /// inner node splits its points along cmp: low is the largest coordinate cmp on the left,
 /// high the smallest on the right (low <= high), so the distance from a query to the far
-/// edge of that gap bounds every point beyond it. A leaf (right 0) holds the points at
-/// positions cmp .. end-1 as a bucket.
+/// edge of that gap bounds every point beyond it; its end is the first position of its
+/// right side. A leaf (right 0) holds the points at positions cmp .. end-1 as a bucket.
 template <typename Key>
 struct KdNode {
     Key low, high;
@@ -60,6 +60,26 @@ inline double kdTerm(const Key &a, const Key &b) {
         return squ(static_cast<double>(a) - static_cast<double>(b));
     else
         return static_cast<double>(squ(a - b));
+}
+
+/// Whether a candidate set only counts what it is offered (its countsOnly is true).
+template <typename Best, typename = void>
+constexpr bool kdCountsOnly = false;
+template <typename Best>
+constexpr bool kdCountsOnly<Best, std::void_t<decltype(Best::countsOnly)>> = Best::countsOnly;
+
+/// Exchanges the points at positions a and b of the flat arrays, d coordinates each, and
+/// their values when kdValuesMove.
+template <typename Key, typename Value>
+VELKPP_DETAIL_INLINE void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d,
+                                       size_t a, size_t b) {
+    using std::swap;
+    Key *ka = keys + a * d, *kb = keys + b * d;
+    for (size_t c = 0; c < d; ++c)
+        swap(ka[c], kb[c]);
+    if constexpr (kdValuesMove<Value>)
+        swap(values[a], values[b]);
+    swap(indices[a], indices[b]);
 }
 
 /// Builds one tree over positions beg .. end-1 of the flat arrays (dimension coordinates
@@ -134,7 +154,7 @@ private:
             _buildRange(mid, end, high);
         }
         nodes[index] = KdNode<Key>{gap.first, gap.second, static_cast<std::uint32_t>(right),
-                                   static_cast<std::uint32_t>(cmp), 0};
+                                   static_cast<std::uint32_t>(cmp), mid};
     }
 
     // The widest side of the box into cmp; false when the box is flat.
@@ -279,14 +299,7 @@ private:
     // Inlined by force: as a call, inside the partition loops, it makes a build slower
     // (BM_KdUniform3Build_velkpp).
     VELKPP_DETAIL_INLINE void _swapPoints(size_t a, size_t b) {
-        using std::swap;
-        const size_t d = _dim();
-        Key *ka = keys + a * d, *kb = keys + b * d;
-        for (size_t c = 0; c < d; ++c)
-            swap(ka[c], kb[c]);
-        if constexpr (kdValuesMove<Value>)
-            swap(values[a], values[b]);
-        swap(indices[a], indices[b]);
+        kdSwapPoints(keys, values, indices, _dim(), a, b);
     }
 };
 
@@ -309,6 +322,21 @@ public:
         constexpr double inf = std::numeric_limits<double>::infinity();
         const size_t d = _dim();
         const Key *key = keys + beg * d;
+        if constexpr (kdCountsOnly<Best>) {
+            // A set that only counts adds up the points within its limit, a compare per
+            // point in place of a branch that half of them mispredict
+            // (BM_KdUniform3CountR100_velkpp). A NaN distance counts when the limit is inf.
+            const bool all = best.limit == inf;
+            size_t within = 0;
+            for (size_t p = beg; p < end; ++p, key += d) {
+                double dist2 = kdTerm(key[0], point[0]);
+                for (size_t c = 1; c < d; ++c)
+                    dist2 += kdTerm(key[c], point[c]);
+                within += static_cast<size_t>((dist2 <= best.limit) | (all & (dist2 != dist2)));
+            }
+            best.count += within;
+            return;
+        }
         for (size_t p = beg; p < end; ++p, key += d) {
             double dist2 = kdTerm(key[0], point[0]);  // the same sum as from 0.0, one add less
             for (size_t c = 1; c < d; ++c)
@@ -355,6 +383,36 @@ public:
         if (dist2_s <= best.limit)
             search(lowFirst ? node.right : index + 1, point, dist2_v, best);
         dist2_v[cmp] = old;
+    }
+
+    /// Appends to out the index of every point of the subtree at node index with lo[c] <=
+    /// x[c] <= hi[c] in every coordinate: a side is entered when the box reaches past the
+    /// gap's edge towards it. Cost: O(d) per point of the leaves the box meets.
+    void box(size_t index, const Key *lo, const Key *hi, std::vector<size_t> &out) const {
+        const KdNode<Key> &node = nodes[index];
+        if (node.right == 0) {
+            boxScan(node.cmp, node.end, lo, hi, out);
+            return;
+        }
+        // No coordinate cmp on the left exceeds low, none on the right is below high.
+        if (!(node.low < lo[node.cmp]))
+            box(index + 1, lo, hi, out);
+        if (!(hi[node.cmp] < node.high))
+            box(node.right, lo, hi, out);
+    }
+
+    /// Appends to out the index of every point at positions beg .. end-1 in the box.
+    void boxScan(size_t beg, size_t end, const Key *lo, const Key *hi,
+                 std::vector<size_t> &out) const {
+        const size_t d = _dim();
+        const Key *key = keys + beg * d;
+        for (size_t p = beg; p < end; ++p, key += d) {
+            bool inside = true;
+            for (size_t c = 0; c < d; ++c)
+                inside &= !(key[c] < lo[c]) & !(hi[c] < key[c]);
+            if (inside)
+                out.push_back(indices[p]);
+        }
     }
 
 private:
