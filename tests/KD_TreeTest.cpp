@@ -43,11 +43,15 @@ struct Brute {
     size_t dimension;
     std::vector<std::pair<std::vector<Key>, double>> points;
 
+    // Each square is stored before it is added, so that no compiler fuses the two into
+    // one multiply-add (which rounds once): the definition rounds the square first.
     static double term(Key a, Key b) {
+        volatile double square;
         if constexpr (std::is_integral_v<Key>)
-            return velk::squ(static_cast<double>(a) - static_cast<double>(b));
+            square = velk::squ(static_cast<double>(a) - static_cast<double>(b));
         else
-            return velk::squ(a - b);
+            square = velk::squ(a - b);
+        return square;
     }
 
     std::vector<Ranked> ranked(const std::vector<Key> &q) const {

@@ -81,6 +81,8 @@ class KD_Tree {
     /// AnswerList for larger ones, where an insertion would move too many.
     class SortedBest;
     class HeapBest;
+    /// The one best answer, for k = 1: no array to keep in order.
+    class NearestOne;
     /// Every answer within a fixed squared distance, unordered.
     class RadiusBest;
     static constexpr size_t SortedMax = 32;
@@ -172,14 +174,17 @@ public:
     inline void reset(size_t _dimension);
 
 private:
-    /// A node holding at most this many points is a leaf.
-    static constexpr size_t LeafSize = 24;
+    /// A node holding at most this many points is a leaf: 16 in 2-D, else 24.
+    template <size_t D>
+    static constexpr size_t _leafSize();
+    static constexpr size_t LeafMax = 24;
     /// A tail this long is folded into the trees by the next query.
     static constexpr size_t TailMax = 32;
 
-    // Coordinates, dimension per point, values and insertion indices, in tree order
-    // after a build (the order is free: answers depend only on distances, values and
-    // indices).
+    // Coordinates, values and insertion indices, in tree order after a build (the order
+    // is free: answers depend only on distances, values and indices). A leaf's
+    // coordinates are stored by dimension (coordinate c of its i-th point at c * len + i
+    // from its first), the tail's point by point, dimension per point.
     mutable std::vector<Key> keys;
     mutable Values values;
     /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
@@ -241,6 +246,10 @@ private:
     /// Appends the tree over positions beg .. end-1 to nodes.
     template <size_t D>
     inline void _build(size_t beg, size_t end) const;
+    /// Stores the points of every leaf from node first on by dimension (byDimension) or
+    /// point by point (!byDimension).
+    template <size_t D>
+    inline void _relayLeaves(size_t first, bool byDimension) const;
     /// Appends the subtree over positions beg .. end-1 to nodes, in preorder.
     /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
     template <size_t D>
@@ -280,6 +289,9 @@ private:
     /// best.limit; a NaN distance counts as +inf.
     template <size_t D, typename Best>
     inline void _scan(size_t beg, size_t end, const Key *point, Best &best) const;
+    /// Offers the points of the leaf over positions beg .. end-1 as _scan does.
+    template <size_t D, typename Best>
+    inline void _scanLeaf(size_t beg, size_t end, const Key *point, Best &best) const;
     template <size_t D, typename Best>
     inline void _search(size_t index, const Key *point, double *dist2_v, Best &best) const;
 };

@@ -5,6 +5,7 @@
 
 #include "KD_Tree.h"
 
+#include "../detail/distances.hpp"
 #include "../utility.hpp"
 
 #include <algorithm>
@@ -108,6 +109,22 @@ public:
 private:
     AnswerList &list;
     size_t m;
+};
+
+// The best answer so far; limit is its distance (infinite until one is offered).
+template <typename Keys, typename Key, typename Value>
+class KD_Tree<Keys, Key, Value>::NearestOne {
+public:
+    void offer(double _dist2, const Value *_value, size_t _index) {
+        const Answer cand{_dist2, _value, _index};
+        if (best.value == nullptr || cand < best) {
+            best = cand;
+            limit = _dist2;
+        }
+    }
+
+    double limit = std::numeric_limits<double>::infinity();
+    Answer best{std::numeric_limits<double>::infinity(), nullptr, 0};
 };
 
 // Every answer within the limit, straight into within()'s result, unordered: each one
@@ -453,6 +470,11 @@ template <typename Keys, typename Key, typename Value>
 template <typename F>
 inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k, F &&f) const {
     const size_t m = (std::min)(k, values.size());
+    if (m == 1) {
+        NearestOne best;
+        _find(point, best);
+        return f(static_cast<const Answer *>(&best.best), m);
+    }
     if (m <= SortedMax) {
         Answer list[SortedMax];
         SortedBest best(list, m);
@@ -542,6 +564,7 @@ template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     const size_t beg = first < blocks.size() ? blocks[first].beg : indexed;
     const size_t nodeBeg = first < blocks.size() ? blocks[first].root : nodes.size();
+    _dispatch([&](auto d) { _relayLeaves<decltype(d)::value>(nodeBeg, false); });
     // From here on the points from beg are the tail, scanned directly: a state that
     // answers correctly if memory runs out below, and the next query tries again.
     blocks.resize(first);
@@ -551,13 +574,18 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
         return;
     try {
         blocks.reserve(first + 1);
-        // The splits give about 0.12n nodes for n points (counted at 1e6).
-        // Reserving 4n / LeafSize costs no memory beyond the pages used, and spares the
-        // copy and the doubled peak of a growing array; growth stays geometric across folds.
-        const size_t want = nodeBeg + 4 * (values.size() - beg) / LeafSize + 1;
-        if (nodes.capacity() < want)
-            nodes.reserve((std::max)(want, 2 * nodes.capacity()));
-        _dispatch([&](auto d) { _build<decltype(d)::value>(beg, values.size()); });
+        _dispatch([&](auto d) {
+            constexpr size_t D = decltype(d)::value;
+            // The splits give about 3n / leaf size nodes for n points (counted at 1e6).
+            // Reserving 4n / leaf size costs no memory beyond the pages used, and spares
+            // the copy and the doubled peak of a growing array; growth stays geometric
+            // across folds.
+            const size_t want = nodeBeg + 4 * (values.size() - beg) / _leafSize<D>() + 1;
+            if (nodes.capacity() < want)
+                nodes.reserve((std::max)(want, 2 * nodes.capacity()));
+            _build<D>(beg, values.size());
+            _relayLeaves<D>(nodeBeg, true);
+        });
     } catch (...) {
         nodes.resize(nodeBeg);
         throw;
@@ -601,11 +629,44 @@ inline void KD_Tree<Keys, Key, Value>::_build(size_t beg, size_t end) const {
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_relayLeaves(size_t first, bool byDimension) const {
+    const size_t d = _dim<D>();
+    Key fixed[D ? D * LeafMax : 1];
+    std::vector<Key> grown(D ? 0 : d * LeafMax);
+    Key *const tmp = D ? fixed : grown.data();
+    for (size_t index = first; index < nodes.size(); ++index) {
+        const Node &node = nodes[index];
+        if (node.right != 0)
+            continue;
+        const size_t len = node.end - node.cmp;
+        if (len > LeafMax)  // equal points, point by point (see _scanLeaf)
+            continue;
+        Key *const k = keys.data() + node.cmp * d;
+        for (size_t i = 0; i < len; ++i)
+            for (size_t c = 0; c < d; ++c)
+                if (byDimension)
+                    tmp[c * len + i] = k[i * d + c];
+                else
+                    tmp[i * d + c] = k[c * len + i];
+        std::copy(tmp, tmp + len * d, k);
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+constexpr size_t KD_Tree<Keys, Key, Value>::_leafSize() {
+    // Smaller leaves in 2-D, where a leaf's scan costs less against the descent to it
+    // (BM_KdGrid2K1).
+    return D == 2 ? 16 : LeafMax;
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
 inline void KD_Tree<Keys, Key, Value>::_buildRange(size_t beg, size_t end, Key *lo, Key *hi) const {
     const size_t d = _dim<D>();
     const size_t index = nodes.size();
     nodes.push_back(Node{Key(), Key(), 0, static_cast<std::uint32_t>(beg), end});
-    if (end - beg <= LeafSize)
+    if (end - beg <= _leafSize<D>())
         return;
     // Split along the widest side of the box. The box is inherited from the parent,
     // narrowed along its split to the gap's edges: cheap, and when it is flat the points
@@ -759,9 +820,9 @@ inline void KD_Tree<Keys, Key, Value>::_swapPoints(size_t a, size_t b) const {
 template <typename Keys, typename Key, typename Value>
 inline double KD_Tree<Keys, Key, Value>::_term(const Key &a, const Key &b) {
     if constexpr (std::is_integral_v<Key>)
-        return squ(static_cast<double>(a) - static_cast<double>(b));
+        return detail::unfused(squ(static_cast<double>(a) - static_cast<double>(b)));
     else
-        return static_cast<double>(squ(a - b));
+        return detail::unfused(static_cast<double>(squ(a - b)));
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -823,12 +884,49 @@ inline void KD_Tree<Keys, Key, Value>::_scan(size_t beg, size_t end, const Key *
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
+inline void KD_Tree<Keys, Key, Value>::_scanLeaf(size_t beg, size_t end, const Key *point,
+                                                 Best &best) const {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const size_t d = _dim<D>(), len = end - beg;
+    const Key *const k = keys.data() + beg * d;
+    auto offer = [&](size_t i, double dist2) {
+        if (dist2 != dist2) {  // inf - inf: as far as can be
+            if (best.limit != inf)
+                return;
+            dist2 = inf;
+        }
+        best.offer(dist2, &values[beg + i], indices[beg + i]);
+    };
+    if (len > LeafMax) {
+        // A longer leaf holds equal points only, since the build splits every other range;
+        // they stay point by point and share one distance.
+        double dist2 = _term(k[0], point[0]);
+        for (size_t c = 1; c < d; ++c)
+            dist2 += _term(k[c], point[c]);
+        if (!(dist2 > best.limit))
+            for (size_t i = 0; i < len; ++i)
+                offer(i, dist2);
+    } else if constexpr (std::is_same_v<Key, double>) {
+        detail::scanLeaf(k, len, d, point, best.limit, offer);
+    } else {
+        for (size_t i = 0; i < len; ++i) {
+            double dist2 = _term(k[i], point[0]);
+            for (size_t c = 1; c < d; ++c)
+                dist2 += _term(k[c * len + i], point[c]);
+            if (!(dist2 > best.limit))
+                offer(i, dist2);
+        }
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_search(size_t index, const Key *point, double *dist2_v,
                                                Best &best) const {
     const size_t d = _dim<D>();
     const Node &node = nodes[index];
     if (node.right == 0) {
-        _scan<D>(node.cmp, node.end, point, best);
+        _scanLeaf<D>(node.cmp, node.end, point, best);
         return;
     }
     const size_t cmp = node.cmp;
