@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/KD_Tree.hpp>
 
+// Built a second time with VELKPP_NO_THREADS: the tree then brings in no thread header
+// (checked where the standard library's own guards are known) and the batches run on the
+// caller's thread.
+#if defined(VELKPP_NO_THREADS) &&                                                                  \
+    (defined(_GLIBCXX_THREAD) || defined(_GLIBCXX_MUTEX) || defined(_GLIBCXX_ATOMIC))
+#error "VELKPP_NO_THREADS: the k-d tree included a thread header"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -394,7 +403,9 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
         (void)kd.nearest(std::vector<Point>{{0, 0, 0}, {1, 1, 1}, {1, nan, 1}}, 2);
         ADD_FAILURE() << "a NaN in the batch was accepted";
     } catch (const std::invalid_argument &e) {
-        EXPECT_STREQ(e.what(), "KD_Tree: point 2 of the batch: coordinate 1 of the point is NaN");
+        EXPECT_STREQ(
+            e.what(),
+            "velk::KD_Tree::nearest: point 2 of the batch: coordinate 1 of the point is NaN");
     }
     EXPECT_THROW(kd.nearest(std::vector<Point>{{0, 0, 0}, {1, 1}}, 2), std::invalid_argument);
     EXPECT_THROW(kd.nearest(std::vector<Point>{{0, 0, 0}}, 0), std::invalid_argument);
@@ -807,6 +818,62 @@ TEST(KD_TreeTest, FailedQueriesIntoAVectorLeaveNoAnswer) {
         const size_t inside = static_cast<size_t>(std::count_if(
             want.begin(), want.end(), [](const Ranked &r) { return r.dist2 <= 6.25; }));
         expectSame(out, want, call == 0 ? 30 : inside, ofValue);
+    }
+}
+
+// A value whose copies throw when it is negative, counted on every thread; moves never
+// throw.
+struct Poisoned {
+    static inline std::atomic<long> copies{0};
+    double x;
+    Poisoned(double _x) : x(_x) {}
+    Poisoned(const Poisoned &other) : x(other.x) {
+        ++copies;
+        if (x < 0)
+            throw std::runtime_error("poisoned value copied");
+    }
+    Poisoned(Poisoned &&) noexcept = default;
+    Poisoned &operator=(const Poisoned &) = default;
+    Poisoned &operator=(Poisoned &&) noexcept = default;
+    friend bool operator<(const Poisoned &a, const Poisoned &b) { return a.x < b.x; }
+};
+
+// One query of a batch on 4 threads fails copying its answer: the error reaches the caller
+// after every thread has ended (nothing is copied after it arrives), and the tree, its
+// pending points folded in, answers the batch without that query as single queries do.
+TEST(KD_TreeTest, BatchErrorReachesTheCallerAfterEveryThread) {
+    using PoisonTree = velk::KD_Tree<Point, double, Poisoned>;
+    PoisonTree kd(2);
+    for (int i = 0; i < 1600; ++i)
+        kd.insert({static_cast<double>(i % 40), static_cast<double>(i / 40)},
+                  i == 820 ? -1.0 : static_cast<double>(i % 13));  // (20, 20) is poisoned
+    std::vector<Point> queries;
+    for (int i = 0; i < 2000; ++i)
+        queries.push_back({0.25 + (i % 10), 30.25 + (i % 7)});  // far from (20, 20)
+    std::vector<Point> poisoned = queries;
+    poisoned[1500] = {20.1, 20};
+    for (unsigned threads : {4u, 1u}) {
+        SCOPED_TRACE(threads);
+        try {
+            (void)kd.nearest(poisoned, 1, threads);
+            ADD_FAILURE() << "the poisoned answer was copied";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "poisoned value copied");
+            const long seen = Poisoned::copies;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(Poisoned::copies, seen) << "a thread still ran after the error";
+        }
+    }
+    ASSERT_EQ(kd.size(), 1600u);
+    const auto batch = kd.nearest(queries, 3, 4);
+    ASSERT_EQ(batch.size(), queries.size());
+    for (size_t i = 0; i < queries.size(); i += 97) {
+        const auto one = kd.nearest(queries[i], 3);
+        ASSERT_EQ(batch[i].size(), 3u);
+        for (size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(batch[i][j].index, one[j].index) << i;
+            EXPECT_EQ(batch[i][j].value.x, one[j].value.x) << i;
+        }
     }
 }
 

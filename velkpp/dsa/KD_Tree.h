@@ -13,6 +13,13 @@
 
 namespace velk {
 
+namespace detail {
+template <typename Key>
+struct KdNode;
+template <typename Value>
+struct KdAnswer;
+}  // namespace detail
+
 /// Points of a fixed dimension, each with a payload value, and k-nearest queries.
 /// Inserts only append; the points inserted since the last rebuild are pending. A query
 /// scans up to 31 pending points directly; from 32 on it first folds them into search
@@ -37,56 +44,14 @@ namespace velk {
 /// itself.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
-    /// A node of a search tree, in preorder: an inner node's left child is the next
-    /// node. An inner node splits its points along cmp: low is the largest coordinate cmp
-    /// on the left, high the smallest on the right (low <= high), so the distance from a
-    /// query to the far edge of that gap bounds every point beyond it. A leaf (right 0)
-    /// holds the points at positions cmp .. end-1 as a bucket.
-    struct Node {
-        Key low, high;
-        std::uint32_t right;  // fewer nodes than points, and positions below 2^32
-        std::uint32_t cmp;
-        size_t end;
-    };
+    /// A node of a search tree (detail/KdStatic.hpp).
+    typedef detail::KdNode<Key> Node;
     typedef std::vector<Node> Nodes;
-
-    /// Orders point positions along one dimension; the selection's fallback.
-    class Sorter {
-    public:
-        inline Sorter(const std::vector<Key> &_keys, size_t _dimension, size_t _cmp);
-        inline bool operator()(const size_t &a, const size_t &b) const;
-
-    private:
-        const std::vector<Key> &keys;
-        size_t dimension;
-        size_t cmp;
-    };
-
     typedef std::vector<Value> Values;
-
-    /// One candidate answer: its squared distance, its point's value in place, and its
-    /// index.
-    struct Answer {
-        double dist2;
-        const Value *value;
-        size_t index;
-        /// Better: nearer, or as near with the smaller value, or the same value with the
-        /// smaller index.
-        inline bool operator<(const Answer &b) const;
-    };
+    /// One candidate answer (detail/KdCandidates.hpp).
+    typedef detail::KdAnswer<Value> Answer;
     /// The best answers found so far, at most the count asked for.
     typedef std::vector<Answer> AnswerList;
-    /// Bounded candidate sets: kept sorted by insertion for counts up to InsertMax (on
-    /// the stack up to SortedMax), as a heap with the worst answer on top in an
-    /// AnswerList for larger ones, where an insertion would move too many.
-    class SortedBest;
-    class HeapBest;
-    /// The one best answer, for k = 1: no array to keep in order.
-    class NearestOne;
-    /// Every answer within a fixed squared distance, unordered.
-    class RadiusBest;
-    static constexpr size_t SortedMax = 32;
-    static constexpr size_t InsertMax = 256;
 
 public:
     /// One answer of nearest() or within().
@@ -174,17 +139,13 @@ public:
     inline void reset(size_t _dimension);
 
 private:
-    /// A node holding at most this many points is a leaf: 16 in 2-D, else 24.
-    template <size_t D>
-    static constexpr size_t _leafSize();
-    static constexpr size_t LeafMax = 24;
     /// A tail this long is folded into the trees by the next query.
     static constexpr size_t TailMax = 32;
 
     // Coordinates, values and insertion indices, in tree order after a build (the order
     // is free: answers depend only on distances, values and indices). A leaf's
-    // coordinates are stored by dimension (coordinate c of its i-th point at c * len + i
-    // from its first), the tail's point by point, dimension per point.
+    // coordinates are stored by dimension (see detail::KdBuilder::layLeaves), the tail's
+    // point by point, dimension per point.
     mutable std::vector<Key> keys;
     mutable Values values;
     /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
@@ -202,15 +163,31 @@ private:
     mutable size_t indexed;
     size_t dimension;
 
-    /// The checks of query() before the point's: the dimension, the points, k (which
-    /// matters only as below 1 or not).
-    inline void _checkQuery(long long k) const;
-    /// Throws std::invalid_argument naming what ("key", "point") when point is shorter
-    /// than the dimension or holds a NaN.
-    inline void _checkPoint(const Keys &point, const char *what) const;
+    /// The door of every search, before anything changes, in this order: throws, naming
+    /// member, std::logic_error on a tree of dimension 0; std::out_of_range when
+    /// needsPoints and the tree holds no point; what check() throws (the search's own
+    /// arguments); std::invalid_argument when point does not fit.
+    template <typename Check>
+    inline void _open(const char *member, const Keys &point, bool needsPoints, Check &&check) const;
+    /// The dimension and, when needsPoints, the points, as _open() checks them.
+    inline void _checkTree(const char *member, bool needsPoints) const;
+    /// Throws std::invalid_argument, naming member, when k is below 1.
+    template <typename Count>
+    static inline void _checkCount(const char *member, Count k);
+    /// Throws std::invalid_argument naming member and what ("key", "point") when point is
+    /// shorter than the dimension or holds a NaN.
+    inline void _checkPoint(const char *member, const Keys &point, const char *what) const;
     inline bool _pointFits(const Keys &point) const;
     /// What is wrong with a point that does not fit.
     inline std::string _pointProblem(const Keys &point, const char *what) const;
+    /// The end of a search that returns its answers: folds pending points in, then
+    /// returns answer().
+    template <typename F>
+    inline auto _answer(F &&answer) const;
+    /// The end of a search into out: folds pending points in, then answer() writes out;
+    /// on any error there out is left empty.
+    template <typename F>
+    inline void _answerInto(std::vector<Neighbor> &out, F &&answer) const;
     /// Calls f(answers, count) with the min(k, n) best answers in order; returns its result.
     template <typename F>
     inline auto _withNearest(const Keys &point, size_t k, F &&f) const;
@@ -220,15 +197,6 @@ private:
     inline void _neighbors(const Answer *answers, size_t count, std::vector<Neighbor> &out) const;
     /// Writes plain values' answers member by member over count answers at to.
     static inline void _place(const Answer *answers, size_t count, Neighbor *to);
-    /// Plain values (trivially copyable, with a default constructor) are written into a
-    /// result member by member, in place. A Neighbor built whole and then copied in can be
-    /// read back in wider pieces than the writes that built it, and such a load waits
-    /// until those writes reach the cache. Other values are copied in whole.
-    static constexpr bool PlainValue =
-        std::is_trivially_copyable_v<Value> && std::is_default_constructible_v<Value>;
-    /// The dimension: D where the code is compiled for one, else the tree's.
-    template <size_t D>
-    inline size_t _dim() const;
     /// Folds the tail into the trees when it has grown to TailMax; reached from the
     /// const queries, it changes only mutable members.
     inline void _prepare() const;
@@ -243,57 +211,12 @@ private:
     inline void _dispatchAmong(F &&f, std::index_sequence<D...>) const;
     /// Dimensions up to this one have code of their own.
     static constexpr size_t FixedMax = 8;
-    /// Appends the tree over positions beg .. end-1 to nodes.
-    template <size_t D>
-    inline void _build(size_t beg, size_t end) const;
-    /// Stores the points of every leaf from node first on by dimension (byDimension) or
-    /// point by point (!byDimension).
-    template <size_t D>
-    inline void _relayLeaves(size_t first, bool byDimension) const;
-    /// Appends the subtree over positions beg .. end-1 to nodes, in preorder.
-    /// lo, hi: bounds of the coordinates there (a box that may be larger than theirs).
-    template <size_t D>
-    inline void _buildRange(size_t beg, size_t end, Key *lo, Key *hi) const;
-    /// Partitions positions beg .. end-1 along cmp around pivot; returns s such that
-    /// the coordinates before s are below pivot and none from s on is.
-    template <size_t D>
-    inline size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) const;
-    /// Partitions positions beg .. end-1 along cmp at a sampled median; returns s such
-    /// that no coordinate before s exceeds it and none from s on is below it.
-    template <size_t D>
-    inline size_t _partition(size_t beg, size_t end, size_t cmp) const;
-    /// Arranges positions beg .. end-1 so that position mid holds the point a sort
-    /// along cmp would put there, with no greater one before and no smaller one after:
-    /// std::nth_element over positions, then the points follow.
-    template <size_t D>
-    inline void _select(size_t beg, size_t end, size_t mid, size_t cmp) const;
-    /// Hoare's scans along cmp from i and j towards each other around pivot, swapping
-    /// points; the scans must meet a coordinate not below / not above pivot. Afterwards
-    /// i >= j, no coordinate before i exceeds pivot and none after j is below it.
-    template <size_t D>
-    inline void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) const;
-    template <size_t D>
-    inline void _swapPoints(size_t a, size_t b) const;
-    /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an
-    /// integral one.
-    static inline double _term(const Key &a, const Key &b);
-    /// Feeds best with every answer that can be among the best: the one search behind
-    /// every query.
+    /// Feeds best with every answer that can be among the best, from every tree and the
+    /// tail: the one search behind every query.
     template <typename Best>
     inline void _find(const Keys &point, Best &best) const;
     template <size_t D, typename Best>
     inline void _nearest(const Keys &point, Best &best) const;
-    template <size_t D, typename Best>
-    inline void _searchAll(const Key *point, double *dist2_v, Best &best) const;
-    /// Offers every point at positions beg .. end-1 whose squared distance is at most
-    /// best.limit; a NaN distance counts as +inf.
-    template <size_t D, typename Best>
-    inline void _scan(size_t beg, size_t end, const Key *point, Best &best) const;
-    /// Offers the points of the leaf over positions beg .. end-1 as _scan does.
-    template <size_t D, typename Best>
-    inline void _scanLeaf(size_t beg, size_t end, const Key *point, Best &best) const;
-    template <size_t D, typename Best>
-    inline void _search(size_t index, const Key *point, double *dist2_v, Best &best) const;
 };
 
 }  // namespace velk

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/distances.hpp - squared distances of the k-d tree's leaves, never fused.
-#ifndef VELKPP_DETAIL_DISTANCES_HPP
-#define VELKPP_DETAIL_DISTANCES_HPP
+// velkpp/dsa/detail/KdDistances.hpp - squared distances of the k-d tree, never fused, and
+// the scan of a leaf stored by dimension. Included by KdStatic.hpp.
+#ifndef VELKPP_DSA_DETAIL_KDDISTANCES_HPP
+#define VELKPP_DSA_DETAIL_KDDISTANCES_HPP
 
 #include <cstddef>
 
@@ -96,8 +97,8 @@ VELKPP_ALWAYS_INLINE unsigned leafDistances4(const double *k, size_t len, size_t
 /// test per four spares three mispredicted branches (BM_KdUniform3K1). The plain form is
 /// the loop over i with leafDistance.
 template <typename Offer>
-VELKPP_ALWAYS_INLINE void scanLeaf(const double *k, size_t len, size_t d, const double *p,
-                                   const double &limit, Offer &&offer) {
+VELKPP_ALWAYS_INLINE void scanByDimension(const double *k, size_t len, size_t d, const double *p,
+                                          const double &limit, Offer &&offer) {
 #if defined(__GNUC__) && (defined(__AVX__) || defined(__SSE2__))
     if (len >= 4) {
         double dist2[4];
@@ -124,4 +125,4 @@ VELKPP_ALWAYS_INLINE void scanLeaf(const double *k, size_t len, size_t d, const 
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_DISTANCES_HPP
+#endif  // VELKPP_DSA_DETAIL_KDDISTANCES_HPP

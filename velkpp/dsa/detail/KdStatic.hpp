@@ -1,0 +1,425 @@
+// SPDX-License-Identifier: MIT
+// velkpp/dsa/detail/KdStatic.hpp - one static k-d tree over a range of flat arrays: its
+// build (choosing splits, partitioning, selecting) and its search. Included by KD_Tree.hpp.
+#ifndef VELKPP_DSA_DETAIL_KDSTATIC_HPP
+#define VELKPP_DSA_DETAIL_KDSTATIC_HPP
+
+#include "../../utility.hpp"
+#include "KdDistances.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace velk {
+namespace detail {
+
+/// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
+typedef std::uint32_t KdIndex;
+
+/// A node of a search tree, in preorder: an inner node's left child is the next node. An
+/// inner node splits its points along cmp: low is the largest coordinate cmp on the left,
+/// high the smallest on the right (low <= high), so the distance from a query to the far
+/// edge of that gap bounds every point beyond it. A leaf (right 0) holds the points at
+/// positions cmp .. end-1 as a bucket.
+template <typename Key>
+struct KdNode {
+    Key low, high;
+    std::uint32_t right;  // fewer nodes than points, and positions below 2^32
+    std::uint32_t cmp;
+    size_t end;
+};
+
+/// A node holding at most this many points is a leaf in dimension D (0: any above 8):
+/// 16 in 2-D, where a leaf's scan weighs more against the descent to it
+/// (BM_KdGrid2K10), else 24. A leaf holding more holds equal points only.
+template <size_t D>
+constexpr size_t kdLeafSize = D == 2 ? 16 : 24;
+/// The largest leaf size of any dimension.
+constexpr size_t kdLeafMax = 24;
+
+/// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an integral
+/// one, so that no difference overflows; never fused into the add that follows.
+template <typename Key>
+inline double kdTerm(const Key &a, const Key &b) {
+    if constexpr (std::is_integral_v<Key>)
+        return unfused(squ(static_cast<double>(a) - static_cast<double>(b)));
+    else
+        return unfused(static_cast<double>(squ(a - b)));
+}
+
+/// Builds one tree over positions beg .. end-1 of the flat arrays (dimension coordinates
+/// per point in keys, then values and insertion indices), reordering the points there and
+/// appending the tree's nodes. D is the dimension where the code is compiled for one, else
+/// 0. Cost: O(d n log n) for n points.
+template <typename Key, typename Value, size_t D>
+class KdBuilder {
+public:
+    KdBuilder(std::vector<Key> &_keys, std::vector<Value> &_values, std::vector<KdIndex> &_indices,
+              std::vector<KdNode<Key>> &_nodes, size_t _dimension)
+        : keys(_keys.data()), values(_values.data()), indices(_indices.data()), nodes(_nodes),
+          dimension(_dimension) {}
+
+    /// Appends the tree over positions beg .. end-1 (beg < end) to the nodes, in preorder.
+    void build(size_t beg, size_t end) {
+        const size_t d = _dim();
+        Box box = _makeBox();
+        for (size_t c = 0; c < d; ++c)
+            box[c] = box[d + c] = keys[beg * d + c];
+        for (size_t p = beg + 1; p < end; ++p)
+            for (size_t c = 0; c < d; ++c) {
+                const Key &x = keys[p * d + c];
+                if (x < box[c])
+                    box[c] = x;
+                if (box[d + c] < x)
+                    box[d + c] = x;
+            }
+        _buildRange(beg, end, box);
+    }
+
+    /// Stores the points of every leaf from node first on by dimension (byDimension:
+    /// coordinate c of a leaf's i-th point at c * len + i from its first), or back point by
+    /// point. Leaves of more than kdLeafMax points (equal points) stay point by point.
+    void layLeaves(size_t first, bool byDimension) {
+        const size_t d = _dim();
+        std::conditional_t<D == 0, std::vector<Key>, std::array<Key, D * kdLeafMax>> tmp;
+        if constexpr (D == 0)
+            tmp.resize(d * kdLeafMax);
+        for (size_t index = first; index < nodes.size(); ++index) {
+            const KdNode<Key> &node = nodes[index];
+            const size_t len = node.end - node.cmp;
+            if (node.right != 0 || len > kdLeafMax)
+                continue;
+            Key *const k = keys + node.cmp * d;
+            for (size_t i = 0; i < len; ++i)
+                for (size_t c = 0; c < d; ++c)
+                    if (byDimension)
+                        tmp[c * len + i] = k[i * d + c];
+                    else
+                        tmp[i * d + c] = k[c * len + i];
+            std::copy(tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(len * d), k);
+        }
+    }
+
+private:
+    /// Bounds of the coordinates of a range: lowest ones at 0 .. d-1, highest at d ..
+    /// 2d-1. It may be larger than the points' own.
+    typedef std::conditional_t<D == 0, std::vector<Key>, std::array<Key, 2 * D>> Box;
+
+    Key *keys;
+    Value *values;
+    KdIndex *indices;
+    std::vector<KdNode<Key>> &nodes;
+    size_t dimension;
+
+    size_t _dim() const { return D ? D : dimension; }
+
+    Box _makeBox() const {
+        if constexpr (D == 0)
+            return Box(2 * dimension);
+        else
+            return Box{};
+    }
+
+    // Appends the subtree over positions beg .. end-1, inside box, to the nodes.
+    void _buildRange(size_t beg, size_t end, const Box &box) {
+        const size_t index = nodes.size();
+        nodes.push_back(KdNode<Key>{Key(), Key(), 0, static_cast<std::uint32_t>(beg), end});
+        size_t cmp = 0;
+        if (end - beg <= kdLeafSize<D> || !_chooseSide(box, cmp))
+            return;  // a leaf: few points, or all of them equal
+        const size_t mid = _chooseSplit(beg, end, cmp, box);
+        const std::pair<Key, Key> gap = _gap(beg, mid, end, cmp);
+        // Each side's box is the parent's, narrowed along the split to the gap's edges:
+        // cheap, and when it is flat the points are all equal.
+        {
+            Box left = box;
+            left[_dim() + cmp] = gap.first;
+            _buildRange(beg, mid, left);
+        }
+        const size_t right = nodes.size();
+        {
+            Box high = box;
+            high[cmp] = gap.second;
+            _buildRange(mid, end, high);
+        }
+        nodes[index] = KdNode<Key>{gap.first, gap.second, static_cast<std::uint32_t>(right),
+                                   static_cast<std::uint32_t>(cmp), 0};
+    }
+
+    // The widest side of the box into cmp; false when the box is flat.
+    bool _chooseSide(const Box &box, size_t &cmp) const {
+        const size_t d = _dim();
+        bool spread = false;
+        for (size_t c = 0; c < d; ++c)
+            if (box[c] < box[d + c] &&
+                (!spread || kdTerm(box[d + cmp], box[cmp]) < kdTerm(box[d + c], box[c]))) {
+                spread = true;
+                cmp = c;
+            }
+        return spread;
+    }
+
+    // Partitions positions beg .. end-1 along cmp; returns the first position of the right
+    // side. Floating keys split at the box's midpoint, which tends to fall between clusters,
+    // unless a side gets less than an eighth of the range; then one partition around a
+    // sampled median, and an exact median when that is lopsided too. Each side thus keeps
+    // an eighth at least.
+    size_t _chooseSplit(size_t beg, size_t end, size_t cmp, const Box &box) {
+        const size_t least = (end - beg) / 8;
+        auto balanced = [&](size_t mid) { return mid - beg >= least && end - mid >= least; };
+        size_t mid = beg;
+        if constexpr (std::is_floating_point_v<Key>) {
+            const Key lo = box[cmp], hi = box[_dim() + cmp];
+            const Key pivot = lo / 2 + hi / 2;
+            if (lo < pivot && pivot < hi)  // neither bound infinite
+                mid = _partitionAt(beg, end, cmp, pivot);
+        }
+        if (balanced(mid))
+            return mid;
+        mid = _partition(beg, end, cmp);
+        if (balanced(mid))
+            return mid;
+        mid = beg + (end - beg) / 2;
+        _select(beg, end, mid, cmp);
+        return mid;
+    }
+
+    // No coordinate before mid exceeds one from mid on: the gap between them, as the
+    // largest coordinate cmp before mid and the smallest from mid on.
+    std::pair<Key, Key> _gap(size_t beg, size_t mid, size_t end, size_t cmp) const {
+        const size_t d = _dim();
+        const Key *k = keys + cmp;
+        Key low = k[beg * d], high = k[mid * d];
+        for (size_t p = beg + 1; p < mid; ++p)
+            if (low < k[p * d])
+                low = k[p * d];
+        for (size_t p = mid + 1; p < end; ++p)
+            if (k[p * d] < high)
+                high = k[p * d];
+        return {low, high};
+    }
+
+    // Partitions positions beg .. end-1 along cmp around pivot; returns s such that the
+    // coordinates before s are below pivot and none from s on is.
+    size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) {
+        const size_t d = _dim();
+        const Key *k = keys + cmp;
+        // beg .. i-1 are below pivot, j .. end-1 are not.
+        size_t i = beg, j = end;
+        for (;;) {
+            while (i < j && k[i * d] < pivot)
+                ++i;
+            while (i < j && !(k[(j - 1) * d] < pivot))
+                --j;
+            if (i == j)
+                return i;
+            _swapPoints(i, j - 1);
+            ++i;
+            --j;
+        }
+    }
+
+    // Partitions positions beg .. end-1 along cmp at a sampled median; returns s such that
+    // no coordinate before s exceeds it and none from s on is below it.
+    size_t _partition(size_t beg, size_t end, size_t cmp) {
+        const size_t d = _dim();
+        const Key *k = keys + cmp;
+        // The median of nine evenly spread samples; it is a coordinate of the range, so
+        // the first scans stop at it and later ones at the swapped points.
+        Key sample[9];
+        const size_t step = (end - beg) / 9;
+        for (size_t i = 0; i < 9; ++i)
+            sample[i] = k[(beg + i * step) * d];
+        std::nth_element(sample, sample + 4, sample + 9);
+        const Key pivot = sample[4];
+        size_t i = beg, j = end - 1;
+        _hoare(cmp, pivot, i, j);
+        // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
+        // either way.
+        if (i == j && i - beg < end - i)
+            ++i;
+        return i;
+    }
+
+    // Arranges positions beg .. end-1 so that position mid holds the point a sort along
+    // cmp would put there, with no greater one before and no smaller one after:
+    // std::nth_element over positions, then the points follow.
+    void _select(size_t beg, size_t end, size_t mid, size_t cmp) {
+        const size_t d = _dim();
+        std::vector<size_t> order(end - beg);
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = beg + i;
+        const Key *k = keys + cmp;
+        std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(mid - beg),
+                         order.end(), [k, d](size_t a, size_t b) { return k[a * d] < k[b * d]; });
+        // Position beg + i receives the point at order[i]: follow each cycle of the
+        // permutation, swapping, and mark what is placed.
+        for (size_t i = 0; i < order.size(); ++i) {
+            size_t j = i;
+            while (order[j] - beg != i) {
+                const size_t next = order[j] - beg;
+                _swapPoints(beg + j, beg + next);
+                order[j] = beg + j;
+                j = next;
+            }
+            order[j] = beg + j;
+        }
+    }
+
+    // Hoare's scans along cmp from i and j towards each other around pivot, swapping
+    // points; the scans must meet a coordinate not below / not above pivot. Afterwards
+    // i >= j, no coordinate before i exceeds pivot and none after j is below it.
+    void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) {
+        const size_t d = _dim();
+        const Key *k = keys + cmp;
+        for (;;) {
+            while (k[i * d] < pivot)
+                ++i;
+            while (pivot < k[j * d])
+                --j;
+            if (i >= j)
+                return;
+            _swapPoints(i, j);
+            ++i;
+            --j;
+        }
+    }
+
+    void _swapPoints(size_t a, size_t b) {
+        using std::swap;
+        const size_t d = _dim();
+        Key *ka = keys + a * d, *kb = keys + b * d;
+        for (size_t c = 0; c < d; ++c)
+            swap(ka[c], kb[c]);
+        swap(values[a], values[b]);
+        swap(indices[a], indices[b]);
+    }
+};
+
+/// Searches trees built by KdBuilder, and ranges of points in no tree, over the same flat
+/// arrays: each point that can be among the best is offered to a candidate set Best (with
+/// offer(dist2, value, index) and limit, the distance beyond which it takes nothing).
+template <typename Key, typename Value, size_t D>
+class KdSearcher {
+public:
+    KdSearcher(const std::vector<Key> &_keys, const std::vector<Value> &_values,
+               const std::vector<KdIndex> &_indices, const std::vector<KdNode<Key>> &_nodes,
+               size_t _dimension)
+        : keys(_keys.data()), values(_values.data()), indices(_indices.data()),
+          nodes(_nodes.data()), dimension(_dimension) {}
+
+    /// Offers every point at positions beg .. end-1 whose squared distance to point is at
+    /// most best.limit; a NaN distance counts as +inf. Cost: O(d (end - beg)).
+    template <typename Best>
+    void scan(size_t beg, size_t end, const Key *point, Best &best) const {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        const size_t d = _dim();
+        const Key *key = keys + beg * d;
+        for (size_t p = beg; p < end; ++p, key += d) {
+            double dist2 = _distance(key, point);
+            if (!(dist2 <= best.limit)) {
+                if (dist2 == dist2 || best.limit != inf)
+                    continue;
+                dist2 = inf;  // inf - inf: as far as can be
+            }
+            best.offer(dist2, &values[p], indices[p]);
+        }
+    }
+
+    /// Offers the points of the leaf over positions beg .. end-1 as scan() does, read
+    /// from the leaf's layout by dimension (see KdBuilder::layLeaves).
+    template <typename Best>
+    void scanLeaf(size_t beg, size_t end, const Key *point, Best &best) const {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        const size_t d = _dim(), len = end - beg;
+        const Key *const k = keys + beg * d;
+        auto offer = [&](size_t i, double dist2) {
+            if (dist2 != dist2) {  // inf - inf: as far as can be
+                if (best.limit != inf)
+                    return;
+                dist2 = inf;
+            }
+            best.offer(dist2, &values[beg + i], indices[beg + i]);
+        };
+        if (len > kdLeafMax) {
+            // Equal points, point by point: one distance for all.
+            const double dist2 = _distance(k, point);
+            if (!(dist2 > best.limit))
+                for (size_t i = 0; i < len; ++i)
+                    offer(i, dist2);
+        } else if constexpr (std::is_same_v<Key, double>) {
+            scanByDimension(k, len, d, point, best.limit, offer);
+        } else {
+            for (size_t i = 0; i < len; ++i) {
+                double dist2 = kdTerm(k[i], point[0]);
+                for (size_t c = 1; c < d; ++c)
+                    dist2 += kdTerm(k[c * len + i], point[c]);
+                if (!(dist2 > best.limit))
+                    offer(i, dist2);
+            }
+        }
+    }
+
+    /// Offers every point of the subtree at node index that can be among the best: the
+    /// nearer side first, the far one when its lower bound does not exceed best.limit.
+    /// dist2_v holds each coordinate's bound on entry, restored on return. Cost: about
+    /// O(d log n) nodes for a few answers on spread-out data, O(d n) at worst.
+    template <typename Best>
+    void search(size_t index, const Key *point, double *dist2_v, Best &best) const {
+        const size_t d = _dim();
+        const KdNode<Key> &node = nodes[index];
+        if (node.right == 0) {
+            scanLeaf(node.cmp, node.end, point, best);
+            return;
+        }
+        const size_t cmp = node.cmp;
+        const Key &x = point[cmp];
+        // The nearer side first. The far side's lower bound along cmp is the term of its
+        // edge of the gap, at most the same term of any point there since rounding is
+        // monotone; a point on or beyond that edge gives 0, never inf - inf.
+        const bool lowFirst =
+            !(node.low < x) || (x < node.high && kdTerm(node.low, x) <= kdTerm(node.high, x));
+        double toFar = 0.0;
+        if (lowFirst ? x < node.high : node.low < x)
+            toFar = kdTerm(lowFirst ? node.high : node.low, x);
+        search(lowFirst ? index + 1 : node.right, point, dist2_v, best);
+        const double old = dist2_v[cmp];
+        dist2_v[cmp] = toFar;
+        // Summed in the same order as a distance, so the bound never exceeds the distance
+        // of a point beyond the split; equality is searched, as it may tie by value.
+        double dist2_s = 0.0;
+        for (size_t c = 0; c < d; ++c)
+            dist2_s += dist2_v[c];
+        if (dist2_s <= best.limit)
+            search(lowFirst ? node.right : index + 1, point, dist2_v, best);
+        dist2_v[cmp] = old;
+    }
+
+private:
+    const Key *keys;
+    const Value *values;
+    const KdIndex *indices;
+    const KdNode<Key> *nodes;
+    size_t dimension;
+
+    size_t _dim() const { return D ? D : dimension; }
+
+    // The squared distance of the point whose coordinates are at key.
+    double _distance(const Key *key, const Key *point) const {
+        double dist2 = kdTerm(key[0], point[0]);  // the same sum as from 0.0, one add less
+        for (size_t c = 1; c < _dim(); ++c)
+            dist2 += kdTerm(key[c], point[c]);
+        return dist2;
+    }
+};
+
+}  // namespace detail
+}  // namespace velk
+
+#endif  // VELKPP_DSA_DETAIL_KDSTATIC_HPP
