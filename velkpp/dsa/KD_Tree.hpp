@@ -313,10 +313,10 @@ template <typename Keys, typename Key, typename Value>
 template <typename F>
 inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k, F &&f) const {
     const size_t m = (std::min)(k, values.size());
-    if (m == 1) {
+    if (m <= 1) {  // 1: no query reaches a tree without points
         detail::KdNearestSet<Value> best;
         _find(point, best);
-        return f(static_cast<const Answer *>(&best.best), m);
+        return f(static_cast<const Answer *>(&best.best), size_t{1});
     }
     if (m <= detail::kdSortedMax) {
         Answer list[detail::kdSortedMax];

@@ -5,6 +5,7 @@
 #define VELKPP_DSA_DETAIL_KDSTATIC_HPP
 
 #include "../../utility.hpp"
+#include "KdArray.hpp"
 #include "KdDistances.hpp"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ inline double kdTerm(const Key &a, const Key &b) {
 template <typename Key, typename Value, size_t D>
 class KdBuilder {
 public:
-    KdBuilder(std::vector<Key> &_keys, std::vector<Value> &_values, std::vector<KdIndex> &_indices,
+    KdBuilder(KdStore<Key> &_keys, KdStore<Value> &_values, KdStore<KdIndex> &_indices,
               std::vector<KdNode<Key>> &_nodes, size_t _dimension)
         : keys(_keys.data()), values(_values.data()), indices(_indices.data()), nodes(_nodes),
           dimension(_dimension) {}
@@ -308,8 +309,8 @@ private:
 template <typename Key, typename Value, size_t D>
 class KdSearcher {
 public:
-    KdSearcher(const std::vector<Key> &_keys, const std::vector<Value> &_values,
-               const std::vector<KdIndex> &_indices, const std::vector<KdNode<Key>> &_nodes,
+    KdSearcher(const KdStore<Key> &_keys, const KdStore<Value> &_values,
+               const KdStore<KdIndex> &_indices, const std::vector<KdNode<Key>> &_nodes,
                size_t _dimension)
         : keys(_keys.data()), values(_values.data()), indices(_indices.data()),
           nodes(_nodes.data()), dimension(_dimension) {}
