@@ -213,6 +213,7 @@ private:
         const Key *k = keys + cmp;
         // beg .. i-1 are below pivot, j .. end-1 are not.
         size_t i = beg, j = end;
+        _blockPartition(cmp, pivot, i, j);
         for (;;) {
             while (i < j && k[i * d] < pivot)
                 ++i;
@@ -223,6 +224,47 @@ private:
             _swapPoints(i, j - 1);
             ++i;
             --j;
+        }
+    }
+
+    // Moves i up and j down over blocks of points, keeping beg .. i-1 below pivot and
+    // j .. end-1 not below it, until fewer than two blocks lie between them. Each block's
+    // misplaced points are found first, their offsets counted without a branch, and
+    // then swapped in pairs: around a midpoint a point's side is a coin toss, and the
+    // plain scans mispredict every other point (BM_KdUniform3Build). The plain form is
+    // the scans that follow in _partitionAt.
+    void _blockPartition(size_t cmp, const Key &pivot, size_t &i, size_t &j) {
+        constexpr size_t block = 64;
+        const size_t d = _dim();
+        const Key *k = keys + cmp;
+        unsigned char low[block], high[block];  // misplaced points of the two blocks
+        size_t lows = 0, highs = 0, lowAt = 0, highAt = 0;
+        while (j - i >= 2 * block) {
+            if (lows == 0) {
+                lowAt = 0;
+                for (size_t t = 0; t < block; ++t) {
+                    low[lows] = static_cast<unsigned char>(t);
+                    lows += !(k[(i + t) * d] < pivot);
+                }
+            }
+            if (highs == 0) {
+                highAt = 0;
+                for (size_t t = 0; t < block; ++t) {
+                    high[highs] = static_cast<unsigned char>(t);
+                    highs += k[(j - 1 - t) * d] < pivot;
+                }
+            }
+            const size_t pairs = (std::min)(lows, highs);
+            for (size_t t = 0; t < pairs; ++t)
+                _swapPoints(i + low[lowAt + t], j - 1 - high[highAt + t]);
+            lows -= pairs;
+            highs -= pairs;
+            lowAt += pairs;
+            highAt += pairs;
+            if (lows == 0)
+                i += block;
+            if (highs == 0)
+                j -= block;
         }
     }
 
