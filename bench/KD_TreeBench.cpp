@@ -15,11 +15,17 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
+#include <random>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -437,6 +443,353 @@ void stepsBench(benchmark::State &state, Shape s, size_t batch, bool velkpp) {
     perItem(state, n);
 }
 
+// A stream over bytes in memory, as load() would read a file's.
+class ReadBuffer : public std::streambuf {
+public:
+    explicit ReadBuffer(const std::string &bytes) {
+        char *p = const_cast<char *>(bytes.data());
+        setg(p, p, p + bytes.size());
+    }
+};
+
+// The built tree of the shape, saved.
+template <size_t D>
+const std::string &savedTree(Shape s, size_t n) {
+    static std::map<std::pair<Shape, size_t>, std::string> cache;
+    std::string &bytes = cache[{s, n}];
+    if (bytes.empty()) {
+        std::ostringstream out;
+        data<D>(s, n).kd.save(out);
+        bytes = out.str();
+    }
+    return bytes;
+}
+
+// A loaded tree answers as the one saved, and saves to the same bytes.
+template <size_t D>
+bool checkLoad(Shape s, size_t n) {
+    const Data<D> &d = data<D>(s, n);
+    ReadBuffer buffer(savedTree<D>(s, n));
+    std::istream in(&buffer);
+    const Tree kd = Tree::load(in);
+    std::ostringstream again;
+    kd.save(again);
+    if (again.str() != savedTree<D>(s, n))
+        return false;
+    for (size_t qi = 0; qi < Checked; ++qi)
+        if (!sameNeighbors(kd.nearest(d.qs[qi], 10), d.kd.nearest(d.qs[qi], 10)))
+            return false;
+    return true;
+}
+
+template <size_t D>
+void loadVelkpp(benchmark::State &state, Shape s) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("load", s, n, 0), [=] { return checkLoad<D>(s, n); }))
+        return;
+    const std::string &bytes = savedTree<D>(s, n);
+    for (auto _ : state) {
+        ReadBuffer buffer(bytes);
+        std::istream in(&buffer);
+        const Tree kd = Tree::load(in);
+        benchmark::DoNotOptimize(&kd);
+    }
+    perItem(state, n);
+}
+
+// countWithin() is the size of within(), and nanoflann's unsorted radius search finds as
+// many points strictly inside.
+template <size_t D>
+bool checkCount(Shape s, size_t n, size_t r) {
+    Data<D> &d = data<D>(s, n);
+    std::vector<std::pair<size_t, double>> theirs;
+    for (size_t qi = 0; qi < Checked; ++qi) {
+        const auto mine = d.kd.within(d.qs[qi], d.radius2[r]);
+        const size_t inside = d.index(10).radiusSearch(d.queries.point(qi), d.radius2[r], theirs,
+                                                       nanoflann::SearchParams(32, 0, false));
+        const size_t atRadius = static_cast<size_t>(std::count_if(
+            mine.begin(), mine.end(), [&](const auto &m) { return m.dist2 == d.radius2[r]; }));
+        if (d.kd.countWithin(d.qs[qi], d.radius2[r]) != mine.size() ||
+            inside + atRadius != mine.size())
+            return false;
+    }
+    return true;
+}
+
+template <size_t D>
+void countVelkpp(benchmark::State &state, Shape s, size_t r) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("count", s, n, r), [=] { return checkCount<D>(s, n, r); }))
+        return;
+    const Data<D> &d = data<D>(s, n);
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
+            benchmark::DoNotOptimize(d.kd.countWithin(d.qs[i], d.radius2[r]));
+    perItem(state, Queries);
+}
+
+template <size_t D>
+void countFlann(benchmark::State &state, Shape s, size_t r, size_t leaf) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("count", s, n, r), [=] { return checkCount<D>(s, n, r); }))
+        return;
+    Data<D> &d = data<D>(s, n);
+    const Flann<D> &flann = d.index(leaf);
+    std::vector<std::pair<size_t, double>> found;
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i)
+            benchmark::DoNotOptimize(flann.radiusSearch(d.queries.point(i), d.radius2[r], found,
+                                                        nanoflann::SearchParams(32, 0, false)));
+    perItem(state, Queries);
+}
+
+constexpr size_t CappedK = 10;  // nearestWithin's k, with the radius of about 10 neighbours
+
+// nearestWithin() gives nanoflann's k nearest cut at the radius: the same distances.
+template <size_t D>
+bool checkCapped(Shape s, size_t n) {
+    Data<D> &d = data<D>(s, n);
+    std::vector<size_t> idx(CappedK);
+    std::vector<double> d2(CappedK);
+    size_t capped = 0;
+    for (size_t qi = 0; qi < Checked; ++qi) {
+        const size_t got = d.index(10).knnSearch(d.queries.point(qi), CappedK, idx.data(), d2.data());
+        const auto mine = d.kd.nearestWithin(d.qs[qi], CappedK, d.radius2[0]);
+        size_t within = 0;
+        while (within < got && d2[within] <= d.radius2[0])
+            ++within;
+        capped += within < CappedK;
+        if (mine.size() != within)
+            return false;
+        for (size_t j = 0; j < within; ++j)
+            if (mine[j].dist2 != d2[j])
+                return false;
+    }
+    return capped > 0;  // the radius cuts some answers short
+}
+
+template <size_t D>
+void cappedVelkpp(benchmark::State &state, Shape s, bool into) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("capped", s, n, CappedK), [=] { return checkCapped<D>(s, n); }))
+        return;
+    const Data<D> &d = data<D>(s, n);
+    Window w;
+    std::vector<Tree::Neighbor> out;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
+            if (into) {
+                d.kd.nearestWithin(d.qs[i], CappedK, d.radius2[0], out);
+                benchmark::DoNotOptimize(out.data());
+            } else {
+                benchmark::DoNotOptimize(d.kd.nearestWithin(d.qs[i], CappedK, d.radius2[0]).data());
+            }
+        }
+    perItem(state, Queries);
+}
+
+// nanoflann has no capped search: its k nearest, then those within the radius.
+template <size_t D>
+void cappedFlann(benchmark::State &state, Shape s, size_t leaf) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("capped", s, n, CappedK), [=] { return checkCapped<D>(s, n); }))
+        return;
+    Data<D> &d = data<D>(s, n);
+    const Flann<D> &flann = d.index(leaf);
+    std::vector<size_t> idx(CappedK);
+    std::vector<double> d2(CappedK);
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
+            size_t got = flann.knnSearch(d.queries.point(i), CappedK, idx.data(), d2.data());
+            while (got > 0 && d2[got - 1] > d.radius2[0])
+                --got;
+            benchmark::DoNotOptimize(got);
+        }
+    perItem(state, Queries);
+}
+
+// A cube about the query point with the volume of the ball of about 100 neighbours.
+template <size_t D>
+void boxAround(const Data<D> &d, size_t qi, Point &lo, Point &hi) {
+    const double half = std::sqrt(d.radius2[1]) * std::pow(3.14159265358979 / 6, 1.0 / 3);
+    lo = hi = d.qs[qi];
+    for (size_t c = 0; c < D; ++c) {
+        lo[c] -= half;
+        hi[c] += half;
+    }
+}
+
+// nanoflann has no box search: its points in the ball about the box, then those in the
+// box, sorted as inBox() gives them.
+template <size_t D>
+void boxByFlann(const Flann<D> &flann, const Point &lo, const Point &hi, const Data<D> &d,
+                std::vector<std::pair<size_t, double>> &found, std::vector<size_t> &out) {
+    double centre[D], r2 = 0;
+    for (size_t c = 0; c < D; ++c) {
+        centre[c] = (lo[c] + hi[c]) / 2;
+        r2 += velk::squ(hi[c] - centre[c]);
+    }
+    flann.radiusSearch(centre, r2 * (1 + 1e-12), found, nanoflann::SearchParams(32, 0, false));
+    out.clear();
+    for (const auto &f : found) {
+        const double *p = d.cloud.point(f.first);
+        bool inside = true;
+        for (size_t c = 0; c < D; ++c)
+            inside = inside && lo[c] <= p[c] && p[c] <= hi[c];
+        if (inside)
+            out.push_back(f.first);
+    }
+    std::sort(out.begin(), out.end());
+}
+
+template <size_t D>
+bool checkBox(Shape s, size_t n) {
+    Data<D> &d = data<D>(s, n);
+    Point lo, hi;
+    std::vector<std::pair<size_t, double>> found;
+    std::vector<size_t> theirs;
+    for (size_t qi = 0; qi < Checked; ++qi) {
+        boxAround(d, qi, lo, hi);
+        boxByFlann<D>(d.index(10), lo, hi, d, found, theirs);
+        if (d.kd.inBox(lo, hi) != theirs)
+            return false;
+    }
+    return true;
+}
+
+template <size_t D>
+void boxVelkpp(benchmark::State &state, Shape s, bool into) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("box", s, n, 100), [=] { return checkBox<D>(s, n); }))
+        return;
+    const Data<D> &d = data<D>(s, n);
+    std::vector<Point> los(QueryPool), his(QueryPool);
+    for (size_t i = 0; i < QueryPool; ++i)
+        boxAround(d, i, los[i], his[i]);
+    Window w;
+    std::vector<size_t> out;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
+            if (into) {
+                d.kd.inBox(los[i], his[i], out);
+                benchmark::DoNotOptimize(out.data());
+            } else {
+                benchmark::DoNotOptimize(d.kd.inBox(los[i], his[i]).data());
+            }
+        }
+    perItem(state, Queries);
+}
+
+template <size_t D>
+void boxFlann(benchmark::State &state, Shape s, size_t leaf) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("box", s, n, 100), [=] { return checkBox<D>(s, n); }))
+        return;
+    Data<D> &d = data<D>(s, n);
+    const Flann<D> &flann = d.index(leaf);
+    std::vector<Point> los(QueryPool), his(QueryPool);
+    for (size_t i = 0; i < QueryPool; ++i)
+        boxAround(d, i, los[i], his[i]);
+    std::vector<std::pair<size_t, double>> found;
+    std::vector<size_t> out;
+    Window w;
+    for (auto _ : state)
+        for (size_t i = w.next(), end = i + Queries; i < end; ++i) {
+            boxByFlann<D>(flann, los[i], his[i], d, found, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+    perItem(state, Queries);
+}
+
+// Interleaved use with erases: n steps, each an insert, every other one also erasing a
+// random point inserted before (the same ones on both sides), then a nearest query.
+// Each side calls seen(step, squared distance of the answer).
+class Victims {
+public:
+    // The point to erase after insert i, or n when none is.
+    size_t after(size_t i) {
+        live.push_back(i);
+        if (i % 2 == 0)
+            return SIZE_MAX;
+        const size_t j = static_cast<size_t>(rng() % live.size());
+        const size_t victim = live[j];
+        live[j] = live.back();
+        live.pop_back();
+        return victim;
+    }
+
+private:
+    std::vector<size_t> live;
+    std::mt19937_64 rng{11};
+};
+
+template <size_t D>
+void eraseStepsVelkpp(const Data<D> &d, size_t n, const std::function<void(size_t, double)> &seen) {
+    Tree kd(D);
+    Victims victims;
+    for (size_t i = 0; i < n; ++i) {
+        insertAll(kd, d.cloud, i, i + 1);
+        const size_t victim = victims.after(i);
+        if (victim != SIZE_MAX && !kd.erase(victim))
+            std::abort();
+        const double v = kd.query(d.qs[i % QueryPool], 1);
+        if (seen)
+            seen(i,
+                 dist2<D>(d.cloud.point(static_cast<size_t>(v)), d.queries.point(i % QueryPool)));
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+template <size_t D>
+void eraseStepsFlann(const Data<D> &d, size_t n, const std::function<void(size_t, double)> &seen) {
+    Cloud<D> cloud;
+    FlannDynamic<D> flann(static_cast<int>(D), cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10),
+                          n);
+    Victims victims;
+    size_t idx;
+    double d2;
+    for (size_t i = 0; i < n; ++i) {
+        cloud.xyz.insert(cloud.xyz.end(), d.cloud.point(i), d.cloud.point(i + 1));
+        flann.addPoints(i, i);
+        const size_t victim = victims.after(i);
+        if (victim != SIZE_MAX)
+            flann.removePoint(victim);
+        nanoflann::KNNResultSet<double, size_t> result(1);
+        result.init(&idx, &d2);
+        flann.findNeighbors(result, d.queries.point(i % QueryPool), nanoflann::SearchParams());
+        if (seen)
+            seen(i, d2);
+        benchmark::DoNotOptimize(d2);
+    }
+}
+
+template <size_t D>
+bool checkEraseSteps(Shape s, size_t n) {
+    const Data<D> &d = data<D>(s, n);
+    const size_t m = std::min<size_t>(n, 20000);
+    std::vector<double> mine, theirs;
+    eraseStepsVelkpp<D>(d, m, [&](size_t, double x) { mine.push_back(x); });
+    eraseStepsFlann<D>(d, m, [&](size_t, double x) { theirs.push_back(x); });
+    return mine == theirs;
+}
+
+template <size_t D>
+void eraseStepsBench(benchmark::State &state, Shape s, bool velkpp) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    if (!checked(state, key("erase", s, n, 0), [=] { return checkEraseSteps<D>(s, n); }))
+        return;
+    const Data<D> &d = data<D>(s, n);
+    for (auto _ : state)
+        if (velkpp)
+            eraseStepsVelkpp<D>(d, n, nullptr);
+        else
+            eraseStepsFlann<D>(d, n, nullptr);
+    perItem(state, n);
+}
+
 // CPUs for the threaded batch (VELKPP_BENCH_THREAD_CPUS, a list such as "7-14"); the
 // caller's own otherwise. The workers inherit the calling thread's CPUs.
 bool threadCpus(cpu_set_t *set) {
@@ -541,6 +894,31 @@ void registerShape(const std::string &name, Shape s, bool nearestToo) {
         for (size_t leaf : Leaves)
             add(w + "_nanoflann_leaf" + std::to_string(leaf),
                 [=](State &st) { radiusFlann<D>(st, s, r, leaf); });
+    }
+    const std::vector<size_t> newSizes = {100000, 1000000};
+    add(kd + "Load_velkpp", [=](State &st) { loadVelkpp<D>(st, s); }, newSizes);
+    add(kd + "Load_inserts_then_build", [=](State &st) { buildVelkpp<D>(st, s); }, newSizes);
+    const std::string count = kd + "CountR100";
+    add(count + "_velkpp", [=](State &st) { countVelkpp<D>(st, s, 1); }, newSizes);
+    add(count + "_within_into", [=](State &st) { withinVelkpp<D>(st, s, 1, true); }, newSizes);
+    const std::string capped = kd + "NearestWithinK10";
+    add(capped + "_velkpp", [=](State &st) { cappedVelkpp<D>(st, s, false); }, newSizes);
+    add(capped + "_velkpp_into", [=](State &st) { cappedVelkpp<D>(st, s, true); }, newSizes);
+    const std::string box = kd + "BoxR100";
+    add(box + "_velkpp", [=](State &st) { boxVelkpp<D>(st, s, false); }, newSizes);
+    add(box + "_velkpp_into", [=](State &st) { boxVelkpp<D>(st, s, true); }, newSizes);
+    for (size_t leaf : Leaves) {
+        const std::string l = "_nanoflann_leaf" + std::to_string(leaf);
+        add(count + l, [=](State &st) { countFlann<D>(st, s, 1, leaf); }, newSizes);
+        add(capped + l, [=](State &st) { cappedFlann<D>(st, s, leaf); }, newSizes);
+        add(box + l, [=](State &st) { boxFlann<D>(st, s, leaf); }, newSizes);
+    }
+    if (s == Shape::Uniform) {
+        const std::vector<size_t> steps = {10000, 100000};
+        add(kd + "EraseSteps_velkpp", [=](State &st) { eraseStepsBench<D>(st, s, true); }, steps);
+        add(
+            kd + "EraseSteps_nanoflann_dynamic",
+            [=](State &st) { eraseStepsBench<D>(st, s, false); }, steps);
     }
     for (size_t batch : Batches) {
         if (batch > 1 && s != Shape::Uniform)

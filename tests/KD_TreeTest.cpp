@@ -16,9 +16,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -63,9 +66,13 @@ struct Brute {
         return square;
     }
 
+    std::vector<bool> erased = {};  // by index; past its end, nothing is erased
+
     std::vector<Ranked> ranked(const std::vector<Key> &q) const {
         std::vector<Ranked> all;
         for (size_t i = 0; i < points.size(); ++i) {
+            if (i < erased.size() && erased[i])
+                continue;
             double d2 = 0.0;
             for (size_t c = 0; c < dimension; ++c)
                 d2 += term(points[i].first[c], q[c]);
@@ -960,6 +967,406 @@ TEST(KD_TreeTest, InterleavedInsertsAndQueries) {
             expectSame(kd.within(q, radius2), want, inside);
         }
     }
+}
+
+
+// The indices of the points of the model inside the box, ascending.
+template <typename Key>
+std::vector<size_t> bruteBox(const Brute<Key> &brute, const std::vector<Key> &lo,
+                             const std::vector<Key> &hi) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < brute.points.size(); ++i) {
+        if (i < brute.erased.size() && brute.erased[i])
+            continue;
+        bool inside = true;
+        for (size_t c = 0; c < brute.dimension; ++c)
+            inside = inside && lo[c] <= brute.points[i].first[c] &&
+                     brute.points[i].first[c] <= hi[c];
+        if (inside)
+            out.push_back(i);
+    }
+    return out;
+}
+
+// Every search of the tree at q against the model: nearest, nearestWithin and within at
+// radii on and just below an answer's distance (ties at the radius all in), countWithin,
+// and inBox around q.
+void expectSearches(const Tree &kd, const Brute<> &brute, const Point &q, size_t k,
+                    std::mt19937_64 &rng, std::vector<Tree::Neighbor> &reused) {
+    const std::vector<Ranked> want = brute.ranked(q);
+    ASSERT_EQ(kd.size(), want.size());
+    const size_t m = (std::min)(k, want.size());
+    if (want.empty()) {
+        EXPECT_THROW(kd.nearest(q, k), std::out_of_range);
+    } else {
+        expectSame(kd.nearest(q, k), want, m);
+    }
+    const double radii[] = {want.empty() ? 1.0 : want[rng() % want.size()].dist2, 0.0, inf};
+    for (double radius2 : radii) {
+        for (const double r : {radius2, radius2 > 0 ? std::nextafter(radius2, -inf) : radius2}) {
+            SCOPED_TRACE(testing::Message() << "radius2 " << r << " k " << k);
+            size_t inside = 0;
+            while (inside < want.size() && want[inside].dist2 <= r)
+                ++inside;
+            expectSame(kd.within(q, r), want, inside);
+            EXPECT_EQ(kd.countWithin(q, r), inside);
+            expectSame(kd.nearestWithin(q, k, r), want, (std::min)(k, inside));
+            kd.nearestWithin(q, k, r, reused);
+            expectSame(reused, want, (std::min)(k, inside));
+        }
+    }
+    // A box around q, sometimes flat or inverted along a coordinate.
+    Point lo(q), hi(q);
+    for (size_t c = 0; c < brute.dimension; ++c) {
+        const double a = static_cast<double>(rng() % 5) * 0.5, b = static_cast<double>(rng() % 5) * 0.5;
+        lo[c] -= rng() % 6 == 0 ? -0.25 : a;  // inverted now and then
+        hi[c] += b;
+    }
+    const std::vector<size_t> box = bruteBox(brute, lo, hi);
+    EXPECT_EQ(kd.inBox(lo, hi), box);
+    std::vector<size_t> into{7, 7, 7};
+    kd.inBox(lo, hi, into);
+    EXPECT_EQ(into, box);
+}
+
+// Erases mixed with runs of inserts, builds, clears and the new searches, on grids with
+// many equal distances and on spread-out points: every answer as the model gives it,
+// the count of inserts and the erase results included. Each round ends by erasing most
+// points (the tree rebuilds and shrinks), then all, then inserting again.
+TEST(KD_TreeTest, ErasesAndNewSearchesAgreeWithBruteForce) {
+    std::mt19937_64 rng(2718);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    std::vector<Tree::Neighbor> reused;
+    for (int round = 0; round < 40; ++round) {
+        const size_t dim = 1 + pick(round % 5 == 0 ? 10 : 4);
+        Tree kd(dim);
+        Brute<> brute{dim, {}};
+        const bool grid = round % 3 != 0;
+        auto makePoint = [&]() {
+            Point p(dim);
+            for (double &x : p)
+                x = grid ? static_cast<double>(pick(5)) * 0.5
+                         : std::uniform_real_distribution<double>(-10, 10)(rng);
+            return p;
+        };
+        auto add = [&]() {
+            const Point p = makePoint();
+            const double value = static_cast<double>(pick(4));
+            kd.insert(p, value);
+            brute.points.emplace_back(p, value);
+            brute.erased.push_back(false);
+        };
+        auto erase = [&](size_t index) {
+            const bool was = !brute.erased[index];
+            EXPECT_EQ(kd.erase(index), was) << index;
+            brute.erased[index] = true;
+        };
+        for (int step = 0; step < 300; ++step) {
+            const size_t op = pick(100);
+            if (op < 40) {
+                for (size_t r = op < 5 ? 1 + pick(300) : 1 + pick(3); r > 0; --r)
+                    add();
+            } else if (op < 75) {
+                for (size_t r = op < 45 ? 1 + pick(100) : 1; r > 0 && !brute.points.empty(); --r)
+                    erase(pick(brute.points.size()));
+            } else if (op < 78) {
+                kd.build();
+            } else if (op < 79) {
+                kd.clear();
+                brute = Brute<>{dim, {}};
+            }
+            ASSERT_EQ(kd.getInsertCount(), brute.points.size());
+            SCOPED_TRACE(testing::Message() << "round " << round << " step " << step);
+            expectSearches(kd, brute, makePoint(), 1 + pick(op < 90 ? 3 : 40), rng, reused);
+        }
+        for (size_t i = 0; i < brute.points.size(); ++i)  // most, in a random order
+            if (pick(10) != 0)
+                erase(pick(brute.points.size()));
+        expectSearches(kd, brute, makePoint(), 5, rng, reused);
+        for (size_t i = 0; i < brute.points.size(); ++i)
+            erase(i);
+        expectSearches(kd, brute, makePoint(), 2, rng, reused);
+        EXPECT_EQ(kd.size(), 0u);
+        EXPECT_THROW(kd.query(makePoint(), 1), std::out_of_range);
+        for (int i = 0; i < 50; ++i)  // indices go on from the count given out
+            add();
+        expectSearches(kd, brute, makePoint(), 3, rng, reused);
+        ASSERT_EQ(kd.nearest(brute.points.back().first, 1)[0].dist2, 0.0);
+    }
+}
+
+// An erase inside a built tree and one among the pending points; the freed index is
+// never given out again, and a fold after erases keeps every other point.
+TEST(KD_TreeTest, EraseKeepsOtherIndices) {
+    Tree kd = cube();
+    kd.build();
+    EXPECT_TRUE(kd.erase(0));   // the point (0, 0, 0), in the tree
+    EXPECT_FALSE(kd.erase(0));  // already gone
+    EXPECT_EQ(kd.size(), 7u);
+    EXPECT_EQ(kd.getInsertCount(), 8u);
+    EXPECT_EQ(kd.query({0.1, 0.9, 0.1}, 1), 0.2);
+    kd.insert({0, 0, 0}, 9);  // index 8, not 0
+    EXPECT_EQ(kd.nearest({0, 0, 0}, 1)[0].index, 8u);
+    EXPECT_TRUE(kd.erase(8));  // pending
+    EXPECT_EQ(kd.query({0, 0, 0}, 1), 0.1);  // three at distance 4: the smallest value
+    EXPECT_EQ(kd.inBox({0, 0, 0}, {0, 2, 2}), (std::vector<size_t>{2, 3, 6}));
+    try {
+        (void)kd.erase(9);
+        ADD_FAILURE() << "an index never given out was erased";
+    } catch (const std::out_of_range &e) {
+        EXPECT_STREQ(e.what(), "velk::KD_Tree::erase: index 9, but only 9 points were inserted");
+    }
+    EXPECT_EQ(kd.size(), 7u);
+    for (size_t i : {1, 2, 3, 4, 6, 7})
+        EXPECT_TRUE(kd.erase(i));
+    EXPECT_EQ(kd.rangeQuery({9, 9, 9}, 3), (std::vector<double>{0.5}));
+    EXPECT_TRUE(kd.erase(5));
+    EXPECT_THROW(kd.query({0, 0, 0}, 1), std::out_of_range);
+    EXPECT_TRUE(kd.within({0, 0, 0}, inf).empty());
+    EXPECT_TRUE(kd.nearestWithin({0, 0, 0}, 3, inf).empty());
+    EXPECT_EQ(kd.countWithin({0, 0, 0}, inf), 0u);
+    EXPECT_TRUE(kd.inBox({-inf, -inf, -inf}, {inf, inf, inf}).empty());
+    EXPECT_THROW((void)kd.erase(9), std::out_of_range);
+    kd.clear();  // counts from 0 again
+    EXPECT_EQ(kd.getInsertCount(), 0u);
+    EXPECT_THROW((void)kd.erase(0), std::out_of_range);
+}
+
+TEST(KD_TreeTest, NewSearchesRefuseBadArguments) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Tree kd = cube();
+    std::vector<Tree::Neighbor> out{{5, 1.0, -2.0}};
+    std::vector<size_t> box{4};
+    EXPECT_THROW(kd.nearestWithin({0, 0, 0}, 0, 1.0), std::invalid_argument);
+    for (const auto &[q, radius2] : std::vector<std::pair<Point, double>>{
+             {{0, 0, 0}, -1}, {{0, 0, 0}, nan}, {{0, nan, 0}, 1}, {{0, 0}, 1}}) {
+        EXPECT_THROW(kd.nearestWithin(q, 2, radius2), std::invalid_argument);
+        EXPECT_THROW(kd.nearestWithin(q, 2, radius2, out), std::invalid_argument);
+        EXPECT_THROW((void)kd.countWithin(q, radius2), std::invalid_argument);
+    }
+    const Point good{0, 0, 0};
+    for (const Point &bad : {Point{0, 0}, Point{0, nan, 0}}) {
+        EXPECT_THROW(kd.inBox(bad, good), std::invalid_argument);
+        EXPECT_THROW(kd.inBox(good, bad, box), std::invalid_argument);
+    }
+    try {
+        (void)kd.inBox(good, {1, 1, nan});
+        ADD_FAILURE() << "a NaN corner was accepted";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_NE(std::string(e.what()).find("coordinate 2 of the high corner is NaN"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(Tree().nearestWithin({0}, 1, 1.0), std::logic_error);
+    EXPECT_THROW((void)Tree().countWithin({0}, 1.0), std::logic_error);
+    EXPECT_THROW(Tree().inBox({0}, {1}), std::logic_error);
+    ASSERT_EQ(out.size(), 1u);  // refused calls leave the vectors as they were
+    EXPECT_EQ(out[0].index, 5u);
+    EXPECT_EQ(box, std::vector<size_t>{4});
+    // A box flat along a coordinate, or all of space.
+    EXPECT_EQ(kd.inBox({0, 0, 2}, {2, 2, 2}), (std::vector<size_t>{3, 5, 6, 7}));
+    EXPECT_EQ(kd.inBox({-inf, -inf, -inf}, {inf, inf, inf}).size(), 8u);
+    EXPECT_TRUE(kd.inBox({0, 0, 0}, {2, -1, 2}).empty());
+}
+
+// A tree's bytes, as save() writes them.
+template <typename T>
+std::string saved(const T &kd) {
+    std::ostringstream out;
+    kd.save(out);
+    return out.str();
+}
+
+// Everything observable of two trees is the same: counts, dimension, every point with its
+// index, distance and value from each query point, and a box.
+void expectSameTree(const Tree &a, const Tree &b, const std::vector<Point> &queries) {
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.getInsertCount(), b.getInsertCount());
+    ASSERT_EQ(a.getDimension(), b.getDimension());
+    if (a.getDimension() == 0)
+        return;
+    for (Point q : queries) {
+        q.resize(a.getDimension(), 0.5);
+        const auto x = a.within(q, inf), y = b.within(q, inf);
+        ASSERT_EQ(x.size(), y.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            ASSERT_EQ(x[i].index, y[i].index);
+            ASSERT_EQ(x[i].dist2, y[i].dist2);
+            ASSERT_EQ(x[i].value, y[i].value);
+        }
+        Point hi(q);
+        for (double &c : hi)
+            c += 1.5;
+        ASSERT_EQ(a.inBox(q, hi), b.inBox(q, hi));
+    }
+}
+
+// Trees in every state: without a dimension, empty, only pending points, one tree, several
+// trees with pending points, erased points in the trees and among the pending ones, every
+// point erased.
+std::vector<Tree> treesOfEveryShape() {
+    std::vector<Tree> out;
+    out.emplace_back();
+    out.emplace_back(3);
+    out.push_back(cube());
+    out.push_back(cube());
+    out.back().build();
+    std::mt19937_64 rng(31);
+    for (int shape = 0; shape < 3; ++shape) {
+        Tree kd(2);
+        for (int i = 0; i < 1000; ++i) {
+            kd.insert({static_cast<double>(rng() % 30), static_cast<double>(rng() % 30) * 0.5},
+                      static_cast<double>(rng() % 9));
+            if (i % 97 == 0)
+                (void)kd.query({0, 0}, 1);  // folds into trees of several sizes
+        }
+        if (shape >= 1) {
+            for (size_t i = 0; i < 1000; i += 1 + i % 3)
+                EXPECT_TRUE(kd.erase(i));  // in the trees and pending
+        }
+        if (shape == 2)
+            for (size_t i = 0; i < 1000; ++i)
+                (void)kd.erase(i);
+        out.push_back(std::move(kd));
+    }
+    return out;
+}
+
+const std::vector<Point> someQueries = {{0, 0, 0}, {1, 1, 1}, {15, 7}, {-3, 20}, {29, 0}};
+
+// A loaded tree is the saved one: the same answers, counts and later behaviour (inserts
+// and erases go on alike), and its own save writes the same bytes. load reads one save
+// and leaves what follows in the stream.
+TEST(KD_TreeTest, SaveAndLoadGiveTheSameTree) {
+    std::vector<Tree> trees = treesOfEveryShape();
+    for (size_t t = 0; t < trees.size(); ++t) {
+        SCOPED_TRACE(t);
+        Tree &kd = trees[t];
+        const std::string bytes = saved(kd);
+        std::istringstream in(bytes + bytes + "rest");
+        Tree first = Tree::load(in), second = Tree::load(in);
+        std::string rest;
+        in >> rest;
+        EXPECT_EQ(rest, "rest");
+        expectSameTree(kd, first, someQueries);
+        expectSameTree(kd, second, someQueries);
+        EXPECT_EQ(saved(first), bytes);
+        if (kd.getDimension() == 0)
+            continue;
+        for (int i = 0; i < 40; ++i) {  // and both go on alike
+            const Point p(kd.getDimension(), static_cast<double>(i % 7));
+            kd.insert(p, i);
+            first.insert(p, i);
+            const size_t victim = (static_cast<size_t>(i) * 37) % kd.getInsertCount();
+            EXPECT_EQ(kd.erase(victim), first.erase(victim));
+        }
+        expectSameTree(kd, first, someQueries);
+    }
+    // Other types: integral coordinates, float values.
+    velk::KD_Tree<std::vector<int>, int, float> ints(2);
+    for (int i = 0; i < 300; ++i)
+        ints.insert({i % 17, i / 17}, static_cast<float>(i % 5));
+    ints.build();
+    (void)ints.erase(7);
+    std::istringstream in(saved(ints));
+    const auto back = decltype(ints)::load(in);
+    EXPECT_EQ(back.rangeQuery({3, 3}, 300), ints.rangeQuery({3, 3}, 300));
+    EXPECT_EQ(back.inBox({0, 0}, {5, 5}), ints.inBox({0, 0}, {5, 5}));
+}
+
+// Writes a fresh checksum over bytes, as a forger would after changing them.
+void resign(std::string &bytes) {
+    velk::detail::KdChecksum sum;
+    sum.add(bytes.data(), bytes.size() - 8);
+    const std::uint64_t h = sum.value();
+    std::memcpy(&bytes[bytes.size() - 8], &h, 8);
+}
+
+template <typename T>
+std::string loadError(const std::string &bytes) {
+    std::istringstream in(bytes);
+    try {
+        (void)T::load(in);
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    } catch (const std::exception &e) {
+        return std::string("not a std::runtime_error: ") + e.what();
+    }
+    return "accepted";
+}
+
+// Every prefix of a save and every byte of it changed is refused with a
+// std::runtime_error; so are other types and byte orders, hostile counts, and trees that
+// carry a valid checksum over bounds, indices or shapes that no save writes.
+TEST(KD_TreeTest, LoadRefusesEveryDamagedStream) {
+    const Tree kd = std::move(treesOfEveryShape()[5]);  // several trees, erased points
+    const std::string bytes = saved(kd);
+    for (size_t len = 0; len < bytes.size(); len += 1 + len / 64) {
+        const std::string why = loadError<Tree>(bytes.substr(0, len));
+        ASSERT_NE(why.find("velk::KD_Tree::load: truncated"), std::string::npos) << len << why;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::string changed = bytes;
+        changed[i] = static_cast<char>(changed[i] ^ (1 << (i % 8)));
+        const std::string why = loadError<Tree>(changed);
+        ASSERT_EQ(why.find("velk::KD_Tree::load: "), 0u) << i << why;
+    }
+    const size_t n = kd.size(), d = 2, keysAt = 72, valuesAt = keysAt + 8 * d * n,
+                 indicesAt = valuesAt + 8 * n, nodesAt = indicesAt + 4 * n;
+    auto put = [](std::string &b, size_t at, auto x) { std::memcpy(&b[at], &x, sizeof x); };
+    struct Case {
+        const char *name;
+        std::function<void(std::string &)> change;
+        bool resign;
+        const char *want;
+    };
+    const Case cases[] = {
+        {"magic", [](std::string &b) { b[1] = 'X'; }, false, "magic string differs"},
+        {"version", [&](std::string &b) { put(b, 8, std::uint32_t{2}); }, false,
+         "format version 2; this library reads version 1"},
+        {"byte order", [&](std::string &b) { std::swap(b[12], b[15]), std::swap(b[13], b[14]); },
+         false, "saved on a machine of the other byte order"},
+        {"hostile count", [&](std::string &b) { put(b, 40, std::uint64_t{1} << 60); }, false,
+         "counts that no save writes"},
+        {"checksum", [&](std::string &b) { b[keysAt + 3] ^= 1; }, false, "checksum differs"},
+        {"NaN", [&](std::string &b) { put(b, keysAt + 8, std::nan("")); }, true,
+         "a coordinate is NaN"},
+        {"index twice", [&](std::string &b) { b.replace(indicesAt + 4, 4, b, indicesAt, 4); },
+         true, "two points have the same index"},
+        {"index past", [&](std::string &b) { put(b, indicesAt, std::uint32_t{5000}); }, true,
+         "an index is not below"},
+        {"bound", [&](std::string &b) { put(b, nodesAt, -1e9); }, true,
+         "a split's bounds do not hold its points"},
+        {"split dimension", [&](std::string &b) { put(b, nodesAt + 20, std::uint32_t{2}); },
+         true, "a search tree is malformed"},
+        {"right child", [&](std::string &b) { put(b, nodesAt + 16, std::uint32_t{0}); }, true,
+         "a leaf does not hold its positions"},
+        {"split position", [&](std::string &b) { put(b, nodesAt + 24, std::uint64_t{0}); }, true,
+         "a search tree is malformed"},
+    };
+    for (const Case &c : cases) {
+        std::string changed = bytes;
+        c.change(changed);
+        if (c.resign)
+            resign(changed);
+        const std::string why = loadError<Tree>(changed);
+        EXPECT_NE(why.find(c.want), std::string::npos) << c.name << ": " << why;
+    }
+    // Another coordinate or value type, of another size or kind.
+    using FloatKeys = velk::KD_Tree<std::vector<float>, float, double>;
+    using IntegralValues = velk::KD_Tree<Point, double, long long>;
+    EXPECT_NE(loadError<FloatKeys>(bytes).find(
+                  "saved with a Key of 8 bytes, kind 'f'; this tree's has 4 bytes, kind 'f'"),
+              std::string::npos);
+    EXPECT_NE(loadError<IntegralValues>(bytes).find(
+                  "saved with a Value of 8 bytes, kind 'f'; this tree's has 8 bytes, kind 's'"),
+              std::string::npos);
+    // Counts that promise far more than the stream holds: refused when it ends, having
+    // taken memory only for what arrived.
+    std::string huge = bytes;
+    put(huge, 32, std::uint64_t{1} << 32);  // inserted
+    put(huge, 40, std::uint64_t{1} << 32);  // points
+    EXPECT_NE(loadError<Tree>(huge).find("truncated"), std::string::npos);
 }
 
 }  // namespace

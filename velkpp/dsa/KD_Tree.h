@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -127,6 +128,66 @@ public:
     /// Errors while answering (std::bad_alloc) reach the caller after every thread ends.
     inline std::vector<std::vector<Neighbor>> nearest(const std::vector<Keys> &points, size_t k,
                                                       unsigned threads = 0) const;
+    /// The min(k, m) nearest of the m points with squared distance at most radius2, best
+    /// first: nearest(point, k) without the answers beyond radius2. None on a tree without
+    /// points. Folds pending points in as query().
+    /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when k is
+    /// 0, radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
+    inline std::vector<Neighbor> nearestWithin(const Keys &point, size_t k, double radius2) const;
+    /// nearestWithin(point, k, radius2) into out, in place of what it held, keeping its
+    /// capacity as nearest() into a vector does.
+    /// Throws: as nearestWithin(), leaving out unchanged; on any later error out is left
+    /// empty.
+    inline void nearestWithin(const Keys &point, size_t k, double radius2,
+                              std::vector<Neighbor> &out) const;
+    /// within(point, radius2).size(), without building the answers. Folds pending points in
+    /// as query().
+    /// Throws: as within().
+    inline size_t countWithin(const Keys &point, double radius2) const;
+    /// The indices of the points x with low[c] <= x[c] <= high[c] in every coordinate c
+    /// below the dimension, ascending; none when low[c] > high[c] for some c, or on a tree
+    /// without points. Folds pending points in as query().
+    /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when low
+    /// or high is shorter than the dimension or holds a NaN.
+    /// Cost: about O(d log^2 n + m log m) for m answers on spread-out data, O(d n) at worst.
+    inline std::vector<size_t> inBox(const Keys &low, const Keys &high) const;
+    /// inBox(low, high) into out, in place of what it held, keeping its capacity.
+    /// Throws: as inBox(), leaving out unchanged; on any later error out is left empty.
+    inline void inBox(const Keys &low, const Keys &high, std::vector<size_t> &out) const;
+    /// Removes the point inserted at index, its position among the inserts since the last
+    /// clear() or reset(): no query returns it again. Other points keep their indices, and
+    /// the next insert takes getInsertCount(), never a freed index. True when the point was
+    /// there, false when it was erased already.
+    /// Throws: std::out_of_range when index is not below getInsertCount(); std::bad_alloc
+    /// from the first erase after clear(), reset() or load(), which notes where every
+    /// point lies. The tree is unchanged then.
+    /// Cost: amortised O(log n); that first erase O(n). Memory: when the erased points
+    /// come to outnumber the remaining ones in the trees, the erase rebuilds those over
+    /// the remaining points and shrinks every array to them (reserve()'s room goes
+    /// too); when no point remains it releases all. A table of 4 bytes per index from the
+    /// oldest remaining point's on stays.
+    /// Threads: like insert(), it needs the tree to itself. It leaves no work to the
+    /// queries: a tree that needed no fold before an erase needs none after it.
+    inline bool erase(size_t index);
+    /// The number of indices given out since the last clear() or reset(): the index the
+    /// next insert takes. Erased points count; size() does not count them.
+    inline size_t getInsertCount() const;
+    /// Writes the tree to out in the format of the README: the points, values, indices and
+    /// search trees as they are, pending points pending, erased points left out; load()
+    /// gives back the same tree without a rebuild. Key and Value must be trivially
+    /// copyable.
+    /// Throws: std::runtime_error when out refuses a write; std::bad_alloc.
+    /// Cost: O(d n).
+    inline void save(std::ostream &out) const;
+    /// The tree that save() wrote, read from in: exactly one save's bytes, leaving what
+    /// follows in the stream.
+    /// Throws: std::runtime_error naming what is wrong when the bytes are not an intact
+    /// save of a tree of these Key and Value types: a truncated or changed stream (a
+    /// 64-bit checksum), another format version, byte order, size or kind of Key or Value,
+    /// counts or search trees that no save writes. Memory grows with the bytes actually
+    /// read, whatever the counts announce.
+    /// Cost: O(d n).
+    [[nodiscard]] static inline KD_Tree load(std::istream &in);
     /// The number of points stored.
     inline size_t size() const;
     /// The number of coordinates of every point (0 before reset() on a default tree).
@@ -143,6 +204,18 @@ public:
 private:
     /// A tail this long is folded into the trees by the next query.
     static constexpr size_t TailMax = 32;
+    /// No build makes a tree deeper (each side keeps an eighth at least); load() refuses
+    /// deeper ones, which the recursive searches could not descend safely.
+    static constexpr size_t DepthMax = 256;
+    /// The format version that save() writes and load() reads.
+    static constexpr std::uint32_t FormatVersion = 1;
+    /// The first bytes of a save: a byte outside ASCII, a name, and the line ends that a
+    /// text-mode copy would change.
+    static constexpr char FormatMagic[8] = {'\x89', 'K', 'D', 'T', '\r', '\n', '\x1a', '\n'};
+    /// Written as a native 4-byte word: reads back as 0x04030201 in the other byte order.
+    static constexpr std::uint32_t ByteOrderMark = 0x01020304u;
+    /// A node as saved: low, high, right (4 bytes), cmp (4 bytes), end (8 bytes).
+    static constexpr size_t NodeBytes = 2 * sizeof(Key) + 16;
 
     // Coordinates, values and insertion indices, in tree order after a build (the order
     // is free: answers depend only on distances, values and indices). A leaf's
@@ -164,6 +237,19 @@ private:
     /// Positions from indexed on, the tail, are in no tree; queries scan them.
     mutable size_t indexed;
     size_t dimension;
+    /// Indices given out since the last clear() or reset().
+    size_t inserted;
+    /// Positions in the trees that hold erased points: a leaf keeps its points first and
+    /// its erased ones after its end, where no search reaches them. A fold drops those it
+    /// covers.
+    mutable size_t holes;
+    /// Once located: where[i - whereBase] is the position of the point inserted at i, or
+    /// Gone when it was erased (as is every index below whereBase). The first erase fills
+    /// the table; inserts, folds and erases keep it from then on.
+    mutable std::vector<Index> where;
+    size_t whereBase;
+    bool located;
+    static constexpr Index Gone = (std::numeric_limits<Index>::max)();
 
     /// The door of every search, before anything changes, in this order: throws, naming
     /// member, std::logic_error on a tree of dimension 0; std::out_of_range when
@@ -173,6 +259,8 @@ private:
     inline void _open(const char *member, const Keys &point, bool needsPoints, Check &&check) const;
     /// The dimension and, when needsPoints, the points, as _open() checks them.
     inline void _checkTree(const char *member, bool needsPoints) const;
+    /// Throws std::invalid_argument, naming member, when radius2 is NaN or negative.
+    static inline void _checkRadius(const char *member, double radius2);
     /// Throws std::invalid_argument, naming member, when k is below 1.
     template <typename Count>
     static inline void _checkCount(const char *member, Count k);
@@ -188,11 +276,13 @@ private:
     inline auto _answer(F &&answer) const;
     /// The end of a search into out: folds pending points in, then answer() writes out;
     /// on any error there out is left empty.
+    template <typename Out, typename F>
+    inline void _answerInto(Out &out, F &&answer) const;
+    /// Calls f(answers, count) with the min(k, m) best answers in order among the m points
+    /// within radius2; returns its result.
     template <typename F>
-    inline void _answerInto(std::vector<Neighbor> &out, F &&answer) const;
-    /// Calls f(answers, count) with the min(k, n) best answers in order; returns its result.
-    template <typename F>
-    inline auto _withNearest(const Keys &point, size_t k, F &&f) const;
+    inline auto _withNearest(const Keys &point, size_t k, F &&f,
+                             double radius2 = std::numeric_limits<double>::infinity()) const;
     /// The answers as a new vector.
     inline std::vector<Neighbor> _neighbors(const Answer *answers, size_t count) const;
     /// Replaces out's contents by the answers, reusing its capacity.
@@ -219,6 +309,28 @@ private:
     inline void _find(const Keys &point, Best &best) const;
     template <size_t D, typename Best>
     inline void _nearest(const Keys &point, Best &best) const;
+    /// Appends to out the index of every point in the box lo .. hi, from every tree and
+    /// the tail.
+    template <size_t D>
+    inline void _inBox(const Keys &low, const Keys &high, std::vector<size_t> &out) const;
+    /// Fills where for every point.
+    inline void _locate();
+    /// Notes in where the positions beg .. end-1, which hold no hole, when located.
+    inline void _relocate(size_t beg, size_t end) const;
+    /// The leaf whose positions hold pos, which lies in a tree.
+    inline size_t _leafOf(size_t pos) const;
+    /// Drops the holes from the first position of block first on, moving the points
+    /// there together; the blocks from first on and the tail are to become the tail.
+    inline void _squeeze(size_t first) const;
+    /// After an erase: releases everything when no point remains, rebuilds over the
+    /// remaining points when holes outnumber them.
+    inline void _shrinkAfterErase();
+    static inline void _encodeNode(unsigned char *to, const Node &node, std::uint32_t cmp,
+                                   std::uint64_t end);
+    static inline Node _decodeNode(const unsigned char *from);
+    /// Checks what load() read; throws std::runtime_error naming the first fault.
+    inline void _checkLoaded() const;
+    inline void _checkLoadedTree(size_t block) const;
 };
 
 }  // namespace velk

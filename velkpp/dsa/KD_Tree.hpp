@@ -12,11 +12,15 @@
 #include "../detail/error.hpp"
 #include "../utility.hpp"
 #include "detail/KdCandidates.hpp"
+#include "detail/KdFile.hpp"
 #include "detail/KdStatic.hpp"
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <istream>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -24,10 +28,12 @@
 namespace velk {
 
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::KD_Tree() : indexed(0), dimension(0) {}
+inline KD_Tree<Keys, Key, Value>::KD_Tree()
+    : indexed(0), dimension(0), inserted(0), holes(0), whereBase(0), located(false) {}
 
 template <typename Keys, typename Key, typename Value>
-inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension) : indexed(0), dimension(_dimension) {
+inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
+    : indexed(0), dimension(_dimension), inserted(0), holes(0), whereBase(0), located(false) {
     if (_dimension == 0)
         detail::fail<std::invalid_argument>("KD_Tree::KD_Tree", "dimension 0");
 }
@@ -36,7 +42,9 @@ template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree(KD_Tree &&_other) noexcept
     : keys(std::move(_other.keys)), values(std::move(_other.values)),
       indices(std::move(_other.indices)), nodes(std::move(_other.nodes)),
-      blocks(std::move(_other.blocks)), indexed(_other.indexed), dimension(_other.dimension) {
+      blocks(std::move(_other.blocks)), indexed(_other.indexed), dimension(_other.dimension),
+      inserted(_other.inserted), holes(_other.holes), where(std::move(_other.where)),
+      whereBase(_other.whereBase), located(_other.located) {
     _other.clear();
 }
 
@@ -50,6 +58,11 @@ inline auto KD_Tree<Keys, Key, Value>::operator=(KD_Tree &&_other) noexcept -> K
         blocks = std::move(_other.blocks);
         indexed = _other.indexed;
         dimension = _other.dimension;
+        inserted = _other.inserted;
+        holes = _other.holes;
+        where = std::move(_other.where);
+        whereBase = _other.whereBase;
+        located = _other.located;
         _other.clear();
     }
     return *this;
@@ -66,24 +79,29 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
         if (value != value)
             detail::fail<std::invalid_argument>("KD_Tree::insert", "value is NaN");
     const size_t old = keys.size(), n = values.size();
-    if (n > (std::numeric_limits<Index>::max)())
+    if (inserted > (std::numeric_limits<Index>::max)())
         detail::fail<std::length_error>("KD_Tree::insert",
-                                        stringPrintf("no room beyond %zu points", n));
+                                        stringPrintf("no room beyond %zu points", inserted));
     try {
+        if (located)
+            where.push_back(static_cast<Index>(n));
         for (size_t c = 0; c < dimension; ++c)
             keys.push_back(key[c]);
-        indices.push_back(static_cast<Index>(n));
+        indices.push_back(static_cast<Index>(inserted));
         values.push_back(std::move(value));
     } catch (...) {
         keys.resize(old);
         indices.resize(n);
+        if (located)
+            where.resize(inserted - whereBase);
         throw;
     }
+    ++inserted;
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
-    if (indexed != values.size() || blocks.size() > 1)
+    if (indexed != values.size() || blocks.size() > 1 || holes != 0)
         _fold(0);
 }
 
@@ -145,14 +163,10 @@ inline auto KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2)
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2,
                                               std::vector<Neighbor> &out) const {
-    _open("KD_Tree::within", point, false, [&] {
-        if (!(radius2 >= 0.0))
-            detail::fail<std::invalid_argument>(
-                "KD_Tree::within", stringPrintf("radius2 is %g, not a number at least 0", radius2));
-    });
+    _open("KD_Tree::within", point, false, [&] { _checkRadius("KD_Tree::within", radius2); });
     _answerInto(out, [&] {
         out.clear();
-        if (values.empty())
+        if (size() == 0)
             return;
         detail::KdRadiusSet<Neighbor> best(out, radius2);
         _find(point, best);
@@ -198,8 +212,250 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
 }
 
 template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::nearestWithin(const Keys &point, size_t k,
+                                                     double radius2) const
+    -> std::vector<Neighbor> {
+    std::vector<Neighbor> out;
+    nearestWithin(point, k, radius2, out);
+    return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::nearestWithin(const Keys &point, size_t k, double radius2,
+                                                     std::vector<Neighbor> &out) const {
+    _open("KD_Tree::nearestWithin", point, false, [&] {
+        _checkCount("KD_Tree::nearestWithin", k);
+        _checkRadius("KD_Tree::nearestWithin", radius2);
+    });
+    _answerInto(out, [&] {
+        out.clear();
+        if (size() == 0)
+            return;
+        _withNearest(
+            point, k, [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); },
+            radius2);
+    });
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::countWithin(const Keys &point, double radius2) const {
+    _open("KD_Tree::countWithin", point, false,
+          [&] { _checkRadius("KD_Tree::countWithin", radius2); });
+    return _answer([&] {
+        detail::KdCountSet<Value> best{radius2};
+        if (size() != 0)
+            _find(point, best);
+        return best.count;
+    });
+}
+
+template <typename Keys, typename Key, typename Value>
+inline std::vector<size_t> KD_Tree<Keys, Key, Value>::inBox(const Keys &low,
+                                                            const Keys &high) const {
+    std::vector<size_t> out;
+    inBox(low, high, out);
+    return out;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::inBox(const Keys &low, const Keys &high,
+                                             std::vector<size_t> &out) const {
+    // The door of the other searches, with two corners in place of a point.
+    _checkTree("KD_Tree::inBox", false);
+    _checkPoint("KD_Tree::inBox", low, "low corner");
+    _checkPoint("KD_Tree::inBox", high, "high corner");
+    _answerInto(out, [&] {
+        out.clear();
+        if (size() == 0)
+            return;
+        _dispatch([&](auto d) { _inBox<decltype(d)::value>(low, high, out); });
+        std::sort(out.begin(), out.end());
+    });
+}
+
+template <typename Keys, typename Key, typename Value>
+inline bool KD_Tree<Keys, Key, Value>::erase(size_t index) {
+    if (index >= inserted)
+        detail::fail<std::out_of_range>(
+            "KD_Tree::erase",
+            stringPrintf("index %zu, but only %zu points were inserted", index, inserted));
+    if (!located)
+        _locate();
+    if (index < whereBase)
+        return false;
+    Index &slot = where[index - whereBase];
+    const size_t pos = slot;
+    // With 2^32 positions the last one is numbered as Gone: then it is looked at.
+    if (pos == Gone && !(values.size() > Gone && indices[pos] == index &&
+                         (pos >= indexed || pos < nodes[_leafOf(pos)].end)))
+        return false;
+    slot = Gone;
+    // The point trades places with the last point of its leaf, or of the tail, which the
+    // leaf or the tail then no longer holds.
+    size_t last;
+    if (pos >= indexed) {
+        last = values.size() - 1;
+        detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, pos, last);
+    } else {
+        // A leaf's points are stored by dimension, its erased ones point by point after it.
+        Node &leaf = nodes[_leafOf(pos)];
+        last = --leaf.end;
+        ++holes;
+        detail::kdTakeFromLeaf(keys.data() + leaf.cmp * dimension, dimension, last + 1 - leaf.cmp,
+                               pos - leaf.cmp);
+        using std::swap;
+        swap(values[pos], values[last]);
+        swap(indices[pos], indices[last]);
+    }
+    if (pos != last)
+        where[indices[pos] - whereBase] = static_cast<Index>(pos);
+    if (pos >= indexed) {
+        keys.resize(last * dimension);
+        values.pop_back();
+        indices.pop_back();
+    }
+    _shrinkAfterErase();
+    return true;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::getInsertCount() const {
+    return inserted;
+}
+
+// The format, in the byte order of the machine that writes it (see the README).
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+                  "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
+    // Positions as saved: every leaf's points moved together over the holes before them.
+    // savedBeg[i] is the first saved position of node i's subtree.
+    std::vector<size_t> savedBeg(nodes.size());
+    size_t to = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].right == 0) {
+            savedBeg[i] = to;
+            to += nodes[i].end - nodes[i].cmp;
+        }
+    for (size_t i = nodes.size(); i-- > 0;)
+        if (nodes[i].right != 0)
+            savedBeg[i] = savedBeg[i + 1];
+    const size_t savedIndexed = to;
+    // Calls f(beg, end) for every run of positions without holes, in order.
+    auto runs = [&](auto &&f) {
+        for (const Node &node : nodes)
+            if (node.right == 0)
+                f(static_cast<size_t>(node.cmp), node.end);
+        f(indexed, values.size());
+    };
+    detail::KdWriter w(out);
+    w.put(FormatMagic, sizeof FormatMagic);
+    w.put(FormatVersion);
+    w.put(ByteOrderMark);
+    const unsigned char kinds[8] = {
+        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
+    w.put(kinds, sizeof kinds);
+    const std::uint64_t counts[6] = {dimension,    inserted,     size(),
+                                     savedIndexed, nodes.size(), blocks.size()};
+    w.put(counts, sizeof counts);
+    runs([&](size_t beg, size_t end) {
+        w.put(keys.data() + beg * dimension, (end - beg) * dimension * sizeof(Key));
+    });
+    runs([&](size_t beg, size_t end) { w.put(values.data() + beg, (end - beg) * sizeof(Value)); });
+    runs([&](size_t beg, size_t end) { w.put(indices.data() + beg, (end - beg) * sizeof(Index)); });
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node &node = nodes[i];
+        const bool leaf = node.right == 0;
+        unsigned char record[NodeBytes];
+        _encodeNode(record, node, leaf ? static_cast<std::uint32_t>(savedBeg[i]) : node.cmp,
+                    leaf ? savedBeg[i] + (node.end - node.cmp) : savedBeg[node.right]);
+        w.put(record, sizeof record);
+    }
+    for (const Block &block : blocks) {
+        const std::uint64_t pair[2] = {savedBeg[block.root], block.root};
+        w.put(pair, sizeof pair);
+    }
+    w.finish();
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+                  "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
+    auto refuse = [](const std::string &what) {
+        detail::fail<std::runtime_error>("KD_Tree::load", what);
+    };
+    detail::KdReader r(in);
+    char magic[sizeof FormatMagic];
+    r.get(magic, sizeof magic, "magic string");
+    if (std::memcmp(magic, FormatMagic, sizeof magic) != 0)
+        refuse("not a saved KD_Tree: the magic string differs");
+    const std::uint32_t version = r.get<std::uint32_t>("header");
+    if (version != FormatVersion)
+        refuse(stringPrintf("format version %u; this library reads version %u", version,
+                            FormatVersion));
+    const std::uint32_t order = r.get<std::uint32_t>("header");
+    if (order != ByteOrderMark)
+        refuse(order == 0x04030201u
+                   ? "saved on a machine of the other byte order"
+                   : stringPrintf("byte order mark %#x, not %#x", order, ByteOrderMark));
+    unsigned char kinds[8];
+    r.get(kinds, sizeof kinds, "header");
+    const unsigned char want[8] = {
+        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
+    for (size_t i = 0; i < 4; i += 2)
+        if (kinds[i] != want[i] || kinds[i + 1] != want[i + 1])
+            refuse(stringPrintf("saved with a %s of %u bytes, kind '%c'; this tree's has %u "
+                                "bytes, kind '%c'",
+                                i == 0 ? "Key" : "Value", kinds[i], kinds[i + 1], want[i],
+                                want[i + 1]));
+    if (std::memcmp(kinds + 4, want + 4, 4) != 0)
+        refuse("the header's reserved bytes are not 0");
+    std::uint64_t counts[6];
+    r.get(counts, sizeof counts, "header");
+    const std::uint64_t dimension = counts[0], inserted = counts[1], points = counts[2],
+                        indexed = counts[3], nodeCount = counts[4], blockCount = counts[5];
+    const std::uint64_t maxPoints = std::uint64_t{1} << 32;
+    if (inserted > maxPoints || points > inserted || indexed > points ||
+        (dimension == 0 && inserted != 0) ||
+        (dimension != 0 &&
+         points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / dimension) ||
+        nodeCount > 2 * indexed || blockCount > 64 || (blockCount == 0) != (indexed == 0) ||
+        (nodeCount == 0) != (indexed == 0))
+        refuse(stringPrintf(
+            "counts that no save writes: dimension %llu, %llu inserted, %llu "
+            "points, %llu in %llu trees of %llu nodes",
+            static_cast<unsigned long long>(dimension), static_cast<unsigned long long>(inserted),
+            static_cast<unsigned long long>(points), static_cast<unsigned long long>(indexed),
+            static_cast<unsigned long long>(blockCount),
+            static_cast<unsigned long long>(nodeCount)));
+    KD_Tree tree;
+    tree.dimension = static_cast<size_t>(dimension);
+    tree.inserted = static_cast<size_t>(inserted);
+    tree.indexed = static_cast<size_t>(indexed);
+    r.getArray(tree.keys, static_cast<size_t>(points * dimension), "coordinates");
+    r.getArray(tree.values, static_cast<size_t>(points), "values");
+    r.getArray(tree.indices, static_cast<size_t>(points), "indices");
+    std::vector<unsigned char> records;
+    r.getArray(records, static_cast<size_t>(nodeCount) * NodeBytes, "search trees");
+    tree.nodes.resize(static_cast<size_t>(nodeCount));
+    for (size_t i = 0; i < tree.nodes.size(); ++i)
+        tree.nodes[i] = _decodeNode(records.data() + i * NodeBytes);
+    std::vector<std::uint64_t> pairs;
+    r.getArray(pairs, static_cast<size_t>(2 * blockCount), "search trees");
+    for (size_t b = 0; b < blockCount; ++b)
+        tree.blocks.push_back(
+            Block{static_cast<size_t>(pairs[2 * b]), static_cast<size_t>(pairs[2 * b + 1])});
+    const std::uint64_t sum = r.checksum();
+    if (r.get<std::uint64_t>("checksum") != sum)
+        refuse("the checksum differs: the stream was changed");
+    tree._checkLoaded();
+    return tree;
+}
+
+template <typename Keys, typename Key, typename Value>
 inline size_t KD_Tree<Keys, Key, Value>::size() const {
-    return values.size();
+    return values.size() - holes;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -226,6 +482,11 @@ inline void KD_Tree<Keys, Key, Value>::clear() noexcept {
     nodes.clear();
     blocks.clear();
     indexed = 0;
+    inserted = 0;
+    holes = 0;
+    where.clear();
+    whereBase = 0;
+    located = false;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -249,8 +510,15 @@ template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkTree(const char *member, bool needsPoints) const {
     if (dimension == 0)
         detail::fail<std::logic_error>(member, "the tree has dimension 0; reset() gives it one");
-    if (needsPoints && values.empty())
+    if (needsPoints && size() == 0)
         detail::fail<std::out_of_range>(member, "the tree holds no point");
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkRadius(const char *member, double radius2) {
+    if (!(radius2 >= 0.0))
+        detail::fail<std::invalid_argument>(
+            member, stringPrintf("radius2 is %g, not a number at least 0", radius2));
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -298,8 +566,8 @@ inline auto KD_Tree<Keys, Key, Value>::_answer(F &&answer) const {
 }
 
 template <typename Keys, typename Key, typename Value>
-template <typename F>
-inline void KD_Tree<Keys, Key, Value>::_answerInto(std::vector<Neighbor> &out, F &&answer) const {
+template <typename Out, typename F>
+inline void KD_Tree<Keys, Key, Value>::_answerInto(Out &out, F &&answer) const {
     try {
         _prepare();
         answer();
@@ -311,32 +579,36 @@ inline void KD_Tree<Keys, Key, Value>::_answerInto(std::vector<Neighbor> &out, F
 
 template <typename Keys, typename Key, typename Value>
 template <typename F>
-inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k, F &&f) const {
-    const size_t m = (std::min)(k, values.size());
-    if (m <= 1) {  // 1: no query reaches a tree without points
-        detail::KdNearestSet<Value> best;
+inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k, F &&f,
+                                                    double radius2) const {
+    // With no radius every point is offered until the set is full.
+    [[maybe_unused]] const bool full = radius2 == std::numeric_limits<double>::infinity();
+    const size_t m = (std::min)(k, size());
+    if (m <= 1) {  // 1 where a query without a radius can reach: never an empty tree
+        detail::KdNearestSet<Value> best(radius2);
         _find(point, best);
-        return f(static_cast<const Answer *>(&best.best), size_t{1});
+        assert((!full || best.best.value != nullptr) && "every point is offered");
+        return f(static_cast<const Answer *>(&best.best), size_t{best.best.value != nullptr});
     }
     if (m <= detail::kdSortedMax) {
         Answer list[detail::kdSortedMax];
-        detail::KdSortedSet<Value> best(list, m);
+        detail::KdSortedSet<Value> best(list, m, radius2);
         _find(point, best);
-        assert(best.count == m && "every point is offered until the set is full");
-        return f(static_cast<const Answer *>(list), m);
+        assert((!full || best.count == m) && "every point is offered until the set is full");
+        return f(static_cast<const Answer *>(list), best.count);
     }
     if (m <= detail::kdInsertMax) {
         AnswerList list(m);
-        detail::KdSortedSet<Value> best(list.data(), m);
+        detail::KdSortedSet<Value> best(list.data(), m, radius2);
         _find(point, best);
-        return f(static_cast<const Answer *>(list.data()), m);
+        return f(static_cast<const Answer *>(list.data()), best.count);
     }
     AnswerList list;
-    detail::KdHeapSet<Value> best(list, m);
+    detail::KdHeapSet<Value> best(list, m, radius2);
     _find(point, best);
-    assert(list.size() == m && "every point is offered until the set is full");
+    assert((!full || list.size() == m) && "every point is offered until the set is full");
     std::sort_heap(list.begin(), list.end());
-    return f(static_cast<const Answer *>(list.data()), m);
+    return f(static_cast<const Answer *>(list.data()), list.size());
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -407,6 +679,7 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     });
     // From here on the points from beg are the tail, scanned directly: a state that
     // answers correctly if memory runs out below, and the next query tries again.
+    _squeeze(first);
     blocks.resize(first);
     nodes.resize(nodeBeg);
     indexed = beg;
@@ -433,6 +706,7 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     }
     blocks.push_back(Block{beg, nodeBeg});
     indexed = values.size();
+    _relocate(beg, indexed);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -481,6 +755,238 @@ inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) c
             q[c] = point[c];
         searchAll(q, dist2_v);
     }
+}
+
+template <typename Keys, typename Key, typename Value>
+template <size_t D>
+inline void KD_Tree<Keys, Key, Value>::_inBox(const Keys &low, const Keys &high,
+                                              std::vector<size_t> &out) const {
+    std::vector<Key> corners(2 * dimension);
+    for (size_t c = 0; c < dimension; ++c) {
+        if (high[c] < low[c])
+            return;  // an empty box
+        corners[c] = low[c];
+        corners[dimension + c] = high[c];
+    }
+    const Key *lo = corners.data(), *hi = lo + dimension;
+    const detail::KdSearcher<Key, Value, D> trees(keys, values, indices, nodes, dimension);
+    for (const Block &block : blocks)
+        trees.box(block.root, lo, hi, out);
+    trees.boxScan(indexed, values.size(), lo, hi, out);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_locate() {
+    std::vector<Index> table(inserted, Gone);
+    where.swap(table);
+    whereBase = 0;
+    located = true;
+    for (const Node &node : nodes)
+        if (node.right == 0)
+            _relocate(node.cmp, node.end);
+    _relocate(indexed, values.size());
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_relocate(size_t beg, size_t end) const {
+    if (located)
+        for (size_t p = beg; p < end; ++p)
+            where[indices[p] - whereBase] = static_cast<Index>(p);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::_leafOf(size_t pos) const {
+    size_t block = blocks.size() - 1;
+    while (blocks[block].beg > pos)
+        --block;
+    size_t i = blocks[block].root;
+    while (nodes[i].right != 0)
+        i = pos < nodes[i].end ? i + 1 : nodes[i].right;
+    return i;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_squeeze(size_t first) const {
+    if (holes == 0 || first == blocks.size())
+        return;
+    const size_t beg = blocks[first].beg;
+    size_t to = beg;
+    auto keep = [&](size_t from, size_t end) {
+        for (size_t p = from; p < end; ++p, ++to)
+            if (p != to)
+                detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, to, p);
+    };
+    for (size_t i = blocks[first].root; i < nodes.size(); ++i)
+        if (nodes[i].right == 0)
+            keep(nodes[i].cmp, nodes[i].end);
+    holes -= indexed - to;
+    keep(indexed, values.size());
+    keys.resize(to * dimension);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(to), values.end());
+    indices.resize(to);
+    _relocate(beg, to);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
+    if (size() == 0) {
+        // Every array released; the indices given out stay given out.
+        decltype(keys)().swap(keys);
+        decltype(values)().swap(values);
+        decltype(indices)().swap(indices);
+        Nodes().swap(nodes);
+        std::vector<Block>().swap(blocks);
+        std::vector<Index>().swap(where);
+        indexed = holes = 0;
+        whereBase = inserted;
+        return;
+    }
+    if (holes <= size())
+        return;
+    try {
+        _fold(0);
+        keys.shrink_to_fit();
+        values.shrink_to_fit();
+        indices.shrink_to_fit();
+        nodes.shrink_to_fit();
+        const Index oldest = *std::min_element(indices.begin(), indices.end());
+        std::vector<Index> table(where.begin() + static_cast<std::ptrdiff_t>(oldest - whereBase),
+                                 where.end());
+        where.swap(table);
+        whereBase = oldest;
+    } catch (...) {
+        // Out of memory: the holes that the fold reached are gone all the same, and
+        // every answer stays right.
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkLoaded() const {
+    auto refuse = [](const char *what) { detail::fail<std::runtime_error>("KD_Tree::load", what); };
+    for (const Key &x : keys)
+        if (x != x)
+            refuse("a coordinate is NaN");
+    if constexpr (std::is_floating_point_v<Value>)
+        for (const Value &v : values)
+            if (v != v)
+                refuse("a value is NaN");
+    // Every index below the count given out, none twice: marked in a table of bits when
+    // that is small beside the points, else found in a sorted copy.
+    bool twice = false;
+    if (inserted / 64 <= indices.size()) {
+        std::vector<bool> seen(inserted);
+        for (Index i : indices) {
+            if (i >= inserted)
+                refuse("an index is not below the count of inserts");
+            twice = twice || seen[i];
+            seen[i] = true;
+        }
+    } else {
+        std::vector<Index> sorted(indices.size());
+        std::copy(indices.begin(), indices.end(), sorted.begin());
+        std::sort(sorted.begin(), sorted.end());
+        if (!sorted.empty() && sorted.back() >= inserted)
+            refuse("an index is not below the count of inserts");
+        twice = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    }
+    if (twice)
+        refuse("two points have the same index");
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const bool inOrder =
+            b == 0 ? blocks[b].beg == 0 && blocks[b].root == 0
+                   : blocks[b - 1].beg < blocks[b].beg && blocks[b - 1].root < blocks[b].root;
+        if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg >= indexed)
+            refuse("the search trees' ranges are out of order");
+        _checkLoadedTree(b);
+    }
+}
+
+// Walks the block's nodes in preorder: each must be the next one of the array and split
+// its positions strictly inside them, a leaf must hold exactly the positions it is given,
+// and its points must lie in its cell, the box that the gaps on its path leave: the
+// bounds that the searches rely on.
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
+    auto refuse = [](const char *what) { detail::fail<std::runtime_error>("KD_Tree::load", what); };
+    struct Visit {
+        size_t node, beg, end, depth;
+        size_t parent;  // or the root itself
+    };
+    const size_t d = dimension, root = blocks[block].root;
+    const size_t nodeEnd = block + 1 < blocks.size() ? blocks[block + 1].root : nodes.size();
+    // The cell of the node being visited at each depth: lowest coordinates, then highest.
+    constexpr bool inf = std::numeric_limits<Key>::has_infinity;
+    const Key least =
+        inf ? -std::numeric_limits<Key>::infinity() : std::numeric_limits<Key>::lowest();
+    const Key most = inf ? std::numeric_limits<Key>::infinity() : (std::numeric_limits<Key>::max)();
+    std::vector<Key> cells(2 * d * DepthMax);
+    std::vector<Visit> stack{{root, blocks[block].beg, _blockEnd(block), 0, root}};
+    size_t next = root;
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        if (v.node != next || next >= nodeEnd)
+            refuse("a search tree is malformed");
+        ++next;
+        Key *lo = cells.data() + 2 * d * v.depth, *hi = lo + d;
+        if (v.depth == 0) {
+            std::fill(lo, hi, least);
+            std::fill(hi, hi + d, most);
+        } else {
+            std::copy_n(lo - 2 * d, 2 * d, lo);
+            const Node &parent = nodes[v.parent];
+            if (v.node == v.parent + 1)
+                hi[parent.cmp] = parent.low;
+            else
+                lo[parent.cmp] = parent.high;
+        }
+        const Node &node = nodes[v.node];
+        if (node.right == 0) {
+            if (node.cmp != v.beg || node.end != v.end)
+                refuse("a leaf does not hold its positions");
+            // Stored by dimension: coordinate c's row, then the next.
+            bool inside = true;
+            const Key *x = keys.data() + v.beg * d;
+            for (size_t c = 0; c < d; ++c)
+                for (size_t i = 0; i < v.end - v.beg; ++i, ++x)
+                    inside &= !(*x < lo[c]) & !(hi[c] < *x);
+            if (!inside)
+                refuse("a split's bounds do not hold its points");
+            continue;
+        }
+        if (node.cmp >= d || node.right <= v.node + 1 || node.right >= nodeEnd ||
+            !(v.beg < node.end && node.end < v.end) || v.depth + 1 >= DepthMax)
+            refuse("a search tree is malformed");
+        if (node.low != node.low || node.high != node.high || node.high < node.low)
+            refuse("a split's bounds do not hold its points");
+        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1, v.node});
+        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1, v.node});
+    }
+    if (next != nodeEnd)
+        refuse("a search tree is malformed");
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_encodeNode(unsigned char *to, const Node &node,
+                                                   std::uint32_t cmp, std::uint64_t end) {
+    std::memcpy(to, &node.low, sizeof(Key));
+    std::memcpy(to + sizeof(Key), &node.high, sizeof(Key));
+    std::memcpy(to + 2 * sizeof(Key), &node.right, 4);
+    std::memcpy(to + 2 * sizeof(Key) + 4, &cmp, 4);
+    std::memcpy(to + 2 * sizeof(Key) + 8, &end, 8);
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_decodeNode(const unsigned char *from) -> Node {
+    Node node{};
+    std::uint64_t end;
+    std::memcpy(&node.low, from, sizeof(Key));
+    std::memcpy(&node.high, from + sizeof(Key), sizeof(Key));
+    std::memcpy(&node.right, from + 2 * sizeof(Key), 4);
+    std::memcpy(&node.cmp, from + 2 * sizeof(Key) + 4, 4);
+    std::memcpy(&end, from + 2 * sizeof(Key) + 8, 8);
+    node.end = static_cast<size_t>(end);
+    return node;
 }
 
 }  // namespace velk

@@ -27,6 +27,8 @@ class KdArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
+    typedef T value_type;
+
     KdArray() noexcept = default;
     KdArray(const KdArray &_other) : KdArray() {
         reserve(_other.count);
@@ -97,7 +99,24 @@ public:
             elements[i] = T();
         count = n;
     }
+    void pop_back() { --count; }
     void clear() noexcept { count = 0; }
+    /// Removes the elements from first to the end; first must lie in the array.
+    void erase(T *first, T *last) {
+        (void)last;  // the end: the only erase the tree makes
+        count = static_cast<size_t>(first - elements);
+    }
+    /// Gives back the room beyond the size (all of it when empty), where the C library can.
+    void shrink_to_fit() noexcept {
+        if (count == 0) {
+            std::free(elements);
+            elements = nullptr;
+            room = 0;
+        } else if (void *fit = std::realloc(static_cast<void *>(elements), count * sizeof(T))) {
+            elements = static_cast<T *>(fit);
+            room = count;
+        }
+    }
 
 private:
     T *elements = nullptr;

@@ -48,13 +48,14 @@ struct KdAnswer {
 };
 
 /// The m best answers in ascending order, in a caller's array of m; limit is the distance
-/// an answer must not exceed to enter (infinite until the set is full).
+/// an answer must not exceed to enter (the one given until the set is full).
 template <typename Value>
 class KdSortedSet {
 public:
     typedef KdAnswer<Value> Answer;
 
-    KdSortedSet(Answer *_list, size_t _m) : list(_list), m(_m) {}
+    KdSortedSet(Answer *_list, size_t _m, double _limit = std::numeric_limits<double>::infinity())
+        : limit(_limit), list(_list), m(_m) {}
 
     /// Takes the answer if it is among the m best so far. Cost: O(m).
     void offer(double _dist2, const Value *_value, size_t _index) {
@@ -77,7 +78,7 @@ public:
             limit = list[m - 1].dist2;
     }
 
-    double limit = std::numeric_limits<double>::infinity();
+    double limit;
     size_t count = 0;
 
 private:
@@ -86,11 +87,14 @@ private:
 };
 
 /// The one best answer, for k = 1: no array to keep in order. limit is its distance
-/// (infinite until one is offered).
+/// (the one given until one is offered).
 template <typename Value>
 class KdNearestSet {
 public:
     typedef KdAnswer<Value> Answer;
+
+    explicit KdNearestSet(double _limit = std::numeric_limits<double>::infinity())
+        : limit(_limit) {}
 
     /// Takes the answer if it is better than the one held. Cost: O(1).
     void offer(double _dist2, const Value *_value, size_t _index) {
@@ -101,7 +105,7 @@ public:
         }
     }
 
-    double limit = std::numeric_limits<double>::infinity();
+    double limit;
     /// The answer; its value is null until one is offered.
     Answer best{std::numeric_limits<double>::infinity(), nullptr, 0};
 };
@@ -112,7 +116,11 @@ class KdHeapSet {
 public:
     typedef KdAnswer<Value> Answer;
 
-    KdHeapSet(std::vector<Answer> &_list, size_t _m) : list(_list), m(_m) { list.reserve(m); }
+    KdHeapSet(std::vector<Answer> &_list, size_t _m,
+              double _limit = std::numeric_limits<double>::infinity())
+        : limit(_limit), list(_list), m(_m) {
+        list.reserve(m);
+    }
 
     /// Takes the answer if it is among the m best so far. Cost: O(log m).
     void offer(double _dist2, const Value *_value, size_t _index) {
@@ -138,7 +146,7 @@ public:
             limit = list.front().dist2;
     }
 
-    double limit = std::numeric_limits<double>::infinity();
+    double limit;
 
 private:
     std::vector<Answer> &list;
@@ -198,6 +206,15 @@ public:
 
 private:
     std::vector<Neighbor> &list;
+};
+
+/// Counts the answers within a fixed squared distance: the search offers only those.
+template <typename Value>
+struct KdCountSet {
+    void offer(double, const Value *, size_t) { ++count; }
+
+    const double limit;
+    size_t count = 0;
 };
 
 }  // namespace detail

@@ -26,8 +26,8 @@ typedef std::uint32_t KdIndex;
 /// A node of a search tree, in preorder: an inner node's left child is the next node. An
 /// inner node splits its points along cmp: low is the largest coordinate cmp on the left,
 /// high the smallest on the right (low <= high), so the distance from a query to the far
-/// edge of that gap bounds every point beyond it. A leaf (right 0) holds the points at
-/// positions cmp .. end-1 as a bucket.
+/// edge of that gap bounds every point beyond it; its end is the first position of its
+/// right side. A leaf (right 0) holds the points at positions cmp .. end-1 as a bucket.
 template <typename Key>
 struct KdNode {
     Key low, high;
@@ -52,6 +52,53 @@ inline double kdTerm(const Key &a, const Key &b) {
         return unfused(squ(static_cast<double>(a) - static_cast<double>(b)));
     else
         return unfused(static_cast<double>(squ(a - b)));
+}
+
+/// Exchanges the points at positions a and b of the flat arrays, d coordinates each.
+template <typename Key, typename Value>
+inline void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d, size_t a, size_t b) {
+    using std::swap;
+    Key *ka = keys + a * d, *kb = keys + b * d;
+    for (size_t c = 0; c < d; ++c)
+        swap(ka[c], kb[c]);
+    swap(values[a], values[b]);
+    swap(indices[a], indices[b]);
+}
+
+/// Rearranges the len points at k (d coordinates each) from point by point to by
+/// dimension (coordinate c of point i at c * len + i), or back; tmp holds d * kdLeafMax
+/// Keys. A longer leaf holds equal points only (the build splits every other range), so
+/// its rows are filled with the first point's coordinates.
+template <typename Key>
+inline void kdLayLeaf(Key *k, size_t d, size_t len, bool byDimension, Key *tmp) {
+    if (len > kdLeafMax) {
+        for (size_t c = 0; c < d; ++c)
+            tmp[c] = byDimension ? k[c] : k[c * len];
+        for (size_t i = 0; i < len; ++i)
+            for (size_t c = 0; c < d; ++c)
+                (byDimension ? k[c * len + i] : k[i * d + c]) = tmp[c];
+        return;
+    }
+    for (size_t i = 0; i < len; ++i)
+        for (size_t c = 0; c < d; ++c)
+            if (byDimension)
+                tmp[c * len + i] = k[i * d + c];
+            else
+                tmp[i * d + c] = k[c * len + i];
+    std::copy(tmp, tmp + len * d, k);
+}
+
+/// Takes point i out of the len points at k stored by dimension: the others stay by
+/// dimension as a leaf of len - 1, the last one in i's place, and point i follows them
+/// point by point, at (len - 1) * d. Values and indices are the caller's to swap.
+template <typename Key>
+inline void kdTakeFromLeaf(Key *k, size_t d, size_t len, size_t i) {
+    using std::swap;
+    for (size_t c = 0; c < d; ++c)
+        swap(k[c * len + i], k[c * len + len - 1]);
+    // Row c moves down past the taken coordinates 0 .. c-1 gathered before it.
+    for (size_t c = 1; c < d; ++c)
+        std::rotate(k + c * (len - 1), k + c * len, k + c * len + len - 1);
 }
 
 /// Builds one tree over positions beg .. end-1 of the flat arrays (dimension coordinates
@@ -83,9 +130,8 @@ public:
         _buildRange(beg, end, box);
     }
 
-    /// Stores the points of every leaf from node first on by dimension (byDimension:
-    /// coordinate c of a leaf's i-th point at c * len + i from its first), or back point by
-    /// point. Leaves of more than kdLeafMax points (equal points) stay point by point.
+    /// Stores the points of every leaf from node first on by dimension, or back point by
+    /// point (see kdLayLeaf).
     void layLeaves(size_t first, bool byDimension) {
         const size_t d = _dim();
         std::conditional_t<D == 0, std::vector<Key>, std::array<Key, D * kdLeafMax>> tmp;
@@ -93,17 +139,8 @@ public:
             tmp.resize(d * kdLeafMax);
         for (size_t index = first; index < nodes.size(); ++index) {
             const KdNode<Key> &node = nodes[index];
-            const size_t len = node.end - node.cmp;
-            if (node.right != 0 || len > kdLeafMax)
-                continue;
-            Key *const k = keys + node.cmp * d;
-            for (size_t i = 0; i < len; ++i)
-                for (size_t c = 0; c < d; ++c)
-                    if (byDimension)
-                        tmp[c * len + i] = k[i * d + c];
-                    else
-                        tmp[i * d + c] = k[c * len + i];
-            std::copy(tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(len * d), k);
+            if (node.right == 0)
+                kdLayLeaf(keys + node.cmp * d, d, node.end - node.cmp, byDimension, tmp.data());
         }
     }
 
@@ -150,7 +187,7 @@ private:
             _buildRange(mid, end, high);
         }
         nodes[index] = KdNode<Key>{gap.first, gap.second, static_cast<std::uint32_t>(right),
-                                   static_cast<std::uint32_t>(cmp), 0};
+                                   static_cast<std::uint32_t>(cmp), mid};
     }
 
     // The widest side of the box into cmp; false when the box is flat.
@@ -334,15 +371,7 @@ private:
         }
     }
 
-    void _swapPoints(size_t a, size_t b) {
-        using std::swap;
-        const size_t d = _dim();
-        Key *ka = keys + a * d, *kb = keys + b * d;
-        for (size_t c = 0; c < d; ++c)
-            swap(ka[c], kb[c]);
-        swap(values[a], values[b]);
-        swap(indices[a], indices[b]);
-    }
+    void _swapPoints(size_t a, size_t b) { kdSwapPoints(keys, values, indices, _dim(), a, b); }
 };
 
 /// Searches trees built by KdBuilder, and ranges of points in no tree, over the same flat
@@ -365,7 +394,7 @@ public:
         const size_t d = _dim();
         const Key *key = keys + beg * d;
         for (size_t p = beg; p < end; ++p, key += d) {
-            double dist2 = _distance(key, point);
+            double dist2 = _distance(key, 1, point);
             if (!(dist2 <= best.limit)) {
                 if (dist2 == dist2 || best.limit != inf)
                     continue;
@@ -391,8 +420,8 @@ public:
             best.offer(dist2, &values[beg + i], indices[beg + i]);
         };
         if (len > kdLeafMax) {
-            // Equal points, point by point: one distance for all.
-            const double dist2 = _distance(k, point);
+            // Equal points: one distance for all.
+            const double dist2 = _distance(k, len, point);
             if (!(dist2 > best.limit))
                 for (size_t i = 0; i < len; ++i)
                     offer(i, dist2);
@@ -444,6 +473,38 @@ public:
         dist2_v[cmp] = old;
     }
 
+    /// Appends to out the index of every point of the subtree at node index with lo[c] <=
+    /// x[c] <= hi[c] in every coordinate: a side is entered when the box reaches past the
+    /// gap's edge towards it. Cost: O(d) per point of the leaves the box meets.
+    void box(size_t index, const Key *lo, const Key *hi, std::vector<size_t> &out) const {
+        const KdNode<Key> &node = nodes[index];
+        if (node.right == 0) {
+            boxScan(node.cmp, node.end, lo, hi, out, true);
+            return;
+        }
+        // No coordinate cmp on the left exceeds low, none on the right is below high.
+        if (!(node.low < lo[node.cmp]))
+            box(index + 1, lo, hi, out);
+        if (!(hi[node.cmp] < node.high))
+            box(node.right, lo, hi, out);
+    }
+
+    /// Appends to out the index of every point at positions beg .. end-1 in the box; they
+    /// are a leaf stored by dimension when byDimension, else point by point.
+    void boxScan(size_t beg, size_t end, const Key *lo, const Key *hi, std::vector<size_t> &out,
+                 bool byDimension = false) const {
+        const size_t d = _dim();
+        const size_t next = byDimension ? 1 : d, stride = byDimension ? end - beg : 1;
+        const Key *key = keys + beg * d;
+        for (size_t p = beg; p < end; ++p, key += next) {
+            bool inside = true;
+            for (size_t c = 0; c < d; ++c)
+                inside &= !(key[c * stride] < lo[c]) & !(hi[c] < key[c * stride]);
+            if (inside)
+                out.push_back(indices[p]);
+        }
+    }
+
 private:
     const Key *keys;
     const Value *values;
@@ -453,11 +514,11 @@ private:
 
     size_t _dim() const { return D ? D : dimension; }
 
-    // The squared distance of the point whose coordinates are at key.
-    double _distance(const Key *key, const Key *point) const {
+    // The squared distance of the point whose coordinate c is at key[c * stride].
+    double _distance(const Key *key, size_t stride, const Key *point) const {
         double dist2 = kdTerm(key[0], point[0]);  // the same sum as from 0.0, one add less
         for (size_t c = 1; c < _dim(); ++c)
-            dist2 += kdTerm(key[c], point[c]);
+            dist2 += kdTerm(key[c * stride], point[c]);
         return dist2;
     }
 };
