@@ -246,34 +246,25 @@ private:
     // Partitions positions beg .. end-1 along cmp around pivot; returns s such that the
     // coordinates before s are below pivot and none from s on is.
     size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) {
-        const size_t d = _dim();
-        const Key *k = keys + cmp;
-        // beg .. i-1 are below pivot, j .. end-1 are not.
-        size_t i = beg, j = end;
-        _blockPartition(cmp, pivot, i, j);
-        for (;;) {
-            while (i < j && k[i * d] < pivot)
-                ++i;
-            while (i < j && !(k[(j - 1) * d] < pivot))
-                --j;
-            if (i == j)
-                return i;
-            _swapPoints(i, j - 1);
-            ++i;
-            --j;
-        }
+        return _partitionAround<true>(beg, end, cmp, pivot);
     }
 
-    // Moves i up and j down over blocks of points, keeping beg .. i-1 below pivot and
-    // j .. end-1 not below it, until fewer than two blocks lie between them. Each block's
-    // misplaced points are found first, their offsets counted without a branch, and
-    // then swapped in pairs: around a midpoint a point's side is a coin toss, and the
-    // plain scans mispredict every other point (BM_KdUniform3Build). The plain form is
-    // the scans that follow in _partitionAt.
-    void _blockPartition(size_t cmp, const Key &pivot, size_t &i, size_t &j) {
+    // Partitions positions beg .. end-1 along cmp around pivot; returns s. Strict: the
+    // coordinates before s are below pivot and none from s on is. Otherwise none before s
+    // exceeds pivot and none from s on is below it; coordinates equal to it stay where
+    // they are. Blocks of points are moved first: each block's misplaced points are
+    // found, their offsets counted without a branch, and swapped in pairs. Around a
+    // midpoint or a median a point's side is a coin toss, and the plain scans that finish
+    // the last two blocks mispredict every other point (BM_KdUniform3Build).
+    template <bool Strict>
+    size_t _partitionAround(size_t beg, size_t end, size_t cmp, const Key &pivot) {
         constexpr size_t block = 64;
         const size_t d = _dim();
         const Key *k = keys + cmp;
+        auto misplacedLow = [&](const Key &x) { return Strict ? !(x < pivot) : pivot < x; };
+        auto misplacedHigh = [&](const Key &x) { return x < pivot; };
+        // beg .. i-1 belong below s, j .. end-1 from s on.
+        size_t i = beg, j = end;
         unsigned char low[block], high[block];  // misplaced points of the two blocks
         size_t lows = 0, highs = 0, lowAt = 0, highAt = 0;
         while (j - i >= 2 * block) {
@@ -281,14 +272,14 @@ private:
                 lowAt = 0;
                 for (size_t t = 0; t < block; ++t) {
                     low[lows] = static_cast<unsigned char>(t);
-                    lows += !(k[(i + t) * d] < pivot);
+                    lows += misplacedLow(k[(i + t) * d]);
                 }
             }
             if (highs == 0) {
                 highAt = 0;
                 for (size_t t = 0; t < block; ++t) {
                     high[highs] = static_cast<unsigned char>(t);
-                    highs += k[(j - 1 - t) * d] < pivot;
+                    highs += misplacedHigh(k[(j - 1 - t) * d]);
                 }
             }
             const size_t pairs = (std::min)(lows, highs);
@@ -302,6 +293,17 @@ private:
                 i += block;
             if (highs == 0)
                 j -= block;
+        }
+        for (;;) {
+            while (i < j && !misplacedLow(k[i * d]))
+                ++i;
+            while (i < j && !misplacedHigh(k[(j - 1) * d]))
+                --j;
+            if (i == j)
+                return i;
+            _swapPoints(i, j - 1);
+            ++i;
+            --j;
         }
     }
 
@@ -318,6 +320,8 @@ private:
             sample[i] = k[(beg + i * step) * d];
         std::nth_element(sample, sample + 4, sample + 9);
         const Key pivot = sample[4];
+        if (end - beg >= 1024)  // equal coordinates stay; the blocks still meet midway
+            return _partitionAround<false>(beg, end, cmp, pivot);
         size_t i = beg, j = end - 1;
         _hoare(cmp, pivot, i, j);
         // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
