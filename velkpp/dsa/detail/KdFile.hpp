@@ -93,6 +93,8 @@ public:
     explicit KdWriter(std::ostream &_out) : out(_out), buffer(1 << 16) {}
 
     void put(const void *data, size_t n) {
+        if (n == 0)
+            return;  // data may be null then, as an empty array's is
         sum.add(data, n);
         const char *p = static_cast<const char *>(data);
         while (n != 0) {
