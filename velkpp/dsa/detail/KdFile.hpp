@@ -55,7 +55,7 @@ public:
         }
         std::uint64_t h = total * Prime1;
         for (std::uint64_t l : last.lane)
-            h = _rotl(h ^ _round(0, l), 27) * Prime1 + Prime2;
+            h = _rotateLeft(h ^ _round(0, l), 27) * Prime1 + Prime2;
         h ^= h >> 33;  // the final avalanche: every input bit reaches every output bit
         h *= Prime3;
         h ^= h >> 29;
@@ -74,9 +74,9 @@ private:
     size_t pendingSize = 0;
     std::uint64_t total = 0;
 
-    static std::uint64_t _rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+    static std::uint64_t _rotateLeft(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
     static std::uint64_t _round(std::uint64_t acc, std::uint64_t word) {
-        return _rotl(acc + word * Prime2, 31) * Prime1;
+        return _rotateLeft(acc + word * Prime2, 31) * Prime1;
     }
     void _stripe(const unsigned char *p) {
         for (size_t i = 0; i < 4; ++i) {
