@@ -421,6 +421,11 @@ public:
                     return;
                 dist2 = inf;
             }
+#if defined(__GNUC__)
+            // An answer's value is read only when the answers are written out, by then
+            // from memory unless fetched now (BM_KdUniform3K1_velkpp_nearest_into).
+            __builtin_prefetch(&values[beg + i]);
+#endif
             best.offer(dist2, &values[beg + i], indices[beg + i]);
         };
         if (len > kdLeafMax) {
