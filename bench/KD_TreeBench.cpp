@@ -555,7 +555,8 @@ bool checkCapped(Shape s, size_t n) {
     std::vector<double> d2(CappedK);
     size_t capped = 0;
     for (size_t qi = 0; qi < Checked; ++qi) {
-        const size_t got = d.index(10).knnSearch(d.queries.point(qi), CappedK, idx.data(), d2.data());
+        const size_t got =
+            d.index(10).knnSearch(d.queries.point(qi), CappedK, idx.data(), d2.data());
         const auto mine = d.kd.nearestWithin(d.qs[qi], CappedK, d.radius2[0]);
         size_t within = 0;
         while (within < got && d2[within] <= d.radius2[0])
@@ -896,26 +897,38 @@ void registerShape(const std::string &name, Shape s, bool nearestToo) {
                 [=](State &st) { radiusFlann<D>(st, s, r, leaf); });
     }
     const std::vector<size_t> newSizes = {100000, 1000000};
-    add(kd + "Load_velkpp", [=](State &st) { loadVelkpp<D>(st, s); }, newSizes);
-    add(kd + "Load_inserts_then_build", [=](State &st) { buildVelkpp<D>(st, s); }, newSizes);
+    add(
+        kd + "Load_velkpp", [=](State &st) { loadVelkpp<D>(st, s); }, newSizes);
+    add(
+        kd + "Load_inserts_then_build", [=](State &st) { buildVelkpp<D>(st, s); }, newSizes);
     const std::string count = kd + "CountR100";
-    add(count + "_velkpp", [=](State &st) { countVelkpp<D>(st, s, 1); }, newSizes);
-    add(count + "_within_into", [=](State &st) { withinVelkpp<D>(st, s, 1, true); }, newSizes);
+    add(
+        count + "_velkpp", [=](State &st) { countVelkpp<D>(st, s, 1); }, newSizes);
+    add(
+        count + "_within_into", [=](State &st) { withinVelkpp<D>(st, s, 1, true); }, newSizes);
     const std::string capped = kd + "NearestWithinK10";
-    add(capped + "_velkpp", [=](State &st) { cappedVelkpp<D>(st, s, false); }, newSizes);
-    add(capped + "_velkpp_into", [=](State &st) { cappedVelkpp<D>(st, s, true); }, newSizes);
+    add(
+        capped + "_velkpp", [=](State &st) { cappedVelkpp<D>(st, s, false); }, newSizes);
+    add(
+        capped + "_velkpp_into", [=](State &st) { cappedVelkpp<D>(st, s, true); }, newSizes);
     const std::string box = kd + "BoxR100";
-    add(box + "_velkpp", [=](State &st) { boxVelkpp<D>(st, s, false); }, newSizes);
-    add(box + "_velkpp_into", [=](State &st) { boxVelkpp<D>(st, s, true); }, newSizes);
+    add(
+        box + "_velkpp", [=](State &st) { boxVelkpp<D>(st, s, false); }, newSizes);
+    add(
+        box + "_velkpp_into", [=](State &st) { boxVelkpp<D>(st, s, true); }, newSizes);
     for (size_t leaf : Leaves) {
         const std::string l = "_nanoflann_leaf" + std::to_string(leaf);
-        add(count + l, [=](State &st) { countFlann<D>(st, s, 1, leaf); }, newSizes);
-        add(capped + l, [=](State &st) { cappedFlann<D>(st, s, leaf); }, newSizes);
-        add(box + l, [=](State &st) { boxFlann<D>(st, s, leaf); }, newSizes);
+        add(
+            count + l, [=](State &st) { countFlann<D>(st, s, 1, leaf); }, newSizes);
+        add(
+            capped + l, [=](State &st) { cappedFlann<D>(st, s, leaf); }, newSizes);
+        add(
+            box + l, [=](State &st) { boxFlann<D>(st, s, leaf); }, newSizes);
     }
     if (s == Shape::Uniform) {
         const std::vector<size_t> steps = {10000, 100000};
-        add(kd + "EraseSteps_velkpp", [=](State &st) { eraseStepsBench<D>(st, s, true); }, steps);
+        add(
+            kd + "EraseSteps_velkpp", [=](State &st) { eraseStepsBench<D>(st, s, true); }, steps);
         add(
             kd + "EraseSteps_nanoflann_dynamic",
             [=](State &st) { eraseStepsBench<D>(st, s, false); }, steps);

@@ -35,17 +35,7 @@ using Fibonacci = boost::heap::fibonacci_heap<double>;
 using DAry = boost::heap::d_ary_heap<double, boost::heap::arity<4>>;
 using StdPq = std::priority_queue<double>;
 
-const std::vector<double> &randomValues(size_t n) {
-    static std::unordered_map<size_t, std::vector<double>> cache;
-    std::vector<double> &v = cache[n];
-    if (v.empty()) {
-        std::mt19937_64 rng(n);
-        std::uniform_real_distribution<double> u(-1e6, 1e6);
-        for (size_t i = 0; i < n; ++i)
-            v.push_back(u(rng));
-    }
-    return v;
-}
+const std::vector<double> &randomValues(size_t n) { return randomDoubles(n); }
 
 const std::vector<double> &ascendingValues(size_t n) {
     static std::unordered_map<size_t, std::vector<double>> cache;
@@ -152,16 +142,12 @@ void BM_MeldThenDrain(benchmark::State &state) {
 // Every workload for every heap, as BM_<workload>_<heap>/<n>.
 template <typename H>
 void registerHeap(const char *name) {
-    const std::pair<const char *, void (*)(benchmark::State &)> workloads[] = {
-        {"PushRandomPopAll", BM_PushRandomPopAll<H>},
-        {"PushAscendingPopAll", BM_PushAscendingPopAll<H>},
-        {"PushDescendingPopAll", BM_PushDescendingPopAll<H>},
-        {"MeldThenDrain", BM_MeldThenDrain<H>},
-    };
-    for (const auto &w : workloads)
-        benchmark::RegisterBenchmark((std::string("BM_") + w.first + "_" + name).c_str(), w.second)
-            ->RangeMultiplier(10)
-            ->Range(10000, 1000000);
+    registerSizes(name, {
+                            {"PushRandomPopAll", BM_PushRandomPopAll<H>},
+                            {"PushAscendingPopAll", BM_PushAscendingPopAll<H>},
+                            {"PushDescendingPopAll", BM_PushDescendingPopAll<H>},
+                            {"MeldThenDrain", BM_MeldThenDrain<H>},
+                        });
 }
 
 }  // namespace

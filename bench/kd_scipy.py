@@ -4,7 +4,11 @@
 
 Usage: kd_scipy.py time OUT.json   build, query (k = 1, 10, 100), query_ball_point (radii
                                    giving about 10 and 100 neighbours, sorted) and
-                                   query(workers=T); 5 repetitions interleaved at random,
+                                   query(workers=T); and beside velkpp's load, countWithin,
+                                   nearestWithin and inBox: a pickled tree unpickled,
+                                   query_ball_point(return_length=True), query(k=10,
+                                   distance_upper_bound=r) and query_ball_point(p=inf) over
+                                   the cube of about 100 points; 5 repetitions interleaved at random,
                                    written in Google Benchmark's JSON form, one entry per
                                    repetition, named BM_<Workload>_scipy/<n>.
        kd_scipy.py memory          peak RSS of a cKDTree over 1e6 uniform 3-D points beyond
@@ -12,12 +16,13 @@ Usage: kd_scipy.py time OUT.json   build, query (k = 1, 10, 100), query_ball_poi
 The shapes are drawn as bench/KdCloud.h draws them (same distributions, numpy's generator).
 VELKPP_BENCH_THREAD_CPUS (e.g. "7-14") gives the query(workers=T) runs their CPUs.
 """
-import datetime, json, os, random, resource, subprocess, sys, time
+import datetime, json, math, os, pickle, random, resource, subprocess, sys, time
 
 import numpy as np
 from scipy.spatial import cKDTree
 
 SIZES = [10000, 100000, 1000000, 4000000]
+NEW_SIZES = [100000, 1000000]  # the sizes of the load, count, capped and box workloads
 QUERIES = 1000     # query points per call
 QUERY_POOL = 100000  # distinct query points, taken QUERIES at a time as in KD_TreeBench
 MIN_TIME = 0.05
@@ -112,6 +117,8 @@ def jobs():
                     out.append(("BM_Kd%sWithinR%d_scipy/%d" % (name, m, n), QUERIES,
                                 lambda case=case, m=m: case().tree.query_ball_point(
                                     case().queries(), case().radius[m], return_sorted=True)))
+            if neighbours and n in NEW_SIZES:
+                out += new_jobs(name, n, case)
     batch = cloud("Uniform", 3, 1000000, 9, 100000)
     for t in (1, 2, 4, 8):
         out.append(("BM_KdBatch_scipy_T%d/1000000" % t, len(batch),
@@ -119,11 +126,36 @@ def jobs():
     return out
 
 
+def new_jobs(name, n, case):
+    """The peers of load, countWithin, nearestWithin and inBox, as KD_TreeBench names them."""
+    # The cube of about 100 points: the volume of the ball of about 100 neighbours.
+    half = lambda: case().radius[100] * (math.pi / 6) ** (1.0 / 3)
+    saved = {}
+
+    def unpickle():
+        if "bytes" not in saved:
+            saved["bytes"] = pickle.dumps(case().tree)
+        return pickle.loads(saved["bytes"])
+    return [("BM_Kd%sLoad_scipy/%d" % (name, n), n, unpickle),
+            ("BM_Kd%sCountR100_scipy/%d" % (name, n), QUERIES,
+             lambda: case().tree.query_ball_point(case().queries(), case().radius[100],
+                                                  return_length=True)),
+            ("BM_Kd%sNearestWithinK10_scipy/%d" % (name, n), QUERIES,
+             lambda: case().tree.query(case().queries(), 10,
+                                       distance_upper_bound=case().radius[10])),
+            ("BM_Kd%sBoxR100_scipy/%d" % (name, n), QUERIES,
+             lambda: case().tree.query_ball_point(case().queries(), half(), p=math.inf,
+                                                  return_sorted=True))]
+
+
 def run_times(path):
     work = jobs()
     for _, shape, dim, _ in SHAPES:  # every tree is built before anything is timed
         for n in SIZES:
             Case.get(shape, dim, n)
+    for name, _, f in work:  # and pickled, for the loads
+        if "Load_scipy" in name:
+            f()
     own = os.sched_getaffinity(0)
     wide = thread_cpus()
     results = []

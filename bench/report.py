@@ -18,6 +18,7 @@ NAME = re.compile(r"BM_([A-Za-z0-9]+)_(\w+?)/(\d+)(/.*)?$")
 
 # K-d workloads are shown per item (query, point, step); the others per iteration.
 PER_ITEM = [(re.compile(r"Kd\w*Build$"), "time per point (inserts and build)"),
+            (re.compile(r"Kd\w*Load$"), "time per point (a load, or inserts and build)"),
             (re.compile(r"Kd\w*Steps"), "time per insert (with its share of the queries)"),
             (re.compile(r"^Kd"), "time per query")]
 
@@ -139,6 +140,12 @@ GOALS = [
      r"^nanoflann leaf 10$"),
     ("k-d interleaved insert and query at most 1.0x nanoflann's dynamic index",
      r"^Kd\w+Steps\w+ velkpp$", r"^nanoflann dynamic$"),
+    ("k-d load at most 0.2x inserting and building the tree", r"^Kd\w+Load velkpp$",
+     r"^inserts then build$"),
+    ("k-d countWithin at most 0.6x within into a reused vector", r"^Kd\w+CountR\d+ velkpp$",
+     r"^within into$"),
+    ("k-d interleaved insert, erase and query at most 0.7x nanoflann's dynamic index with "
+     "removePoint", r"^Kd\w+EraseSteps velkpp$", r"^nanoflann dynamic$"),
 ]
 
 
@@ -276,13 +283,14 @@ for program in sorted(programs):
                                         load_line(program)))
 lines.append("")
 
-kd_order = ["Build", "K1", "K10", "K100", "WithinR10", "WithinR100", "StepsB1", "StepsB10",
-            "StepsB100", "StepsB1000"]
+kd_order = ["Build", "Load", "K1", "K10", "K100", "NearestWithinK10", "WithinR10", "WithinR100",
+            "CountR100", "BoxR100", "StepsB1", "StepsB10", "StepsB100", "StepsB1000", "EraseSteps"]
 
 
 def sort_key(w):
     if w.startswith("Kd"):
-        for i, suffix in enumerate(kd_order):
+        # The longest suffix that fits: NearestWithinK10 before K10.
+        for i, suffix in sorted(enumerate(kd_order), key=lambda s: -len(s[1])):
             if w.endswith(suffix):
                 return (1, w[:-len(suffix)], i)
         return (1, w, 99)

@@ -5,6 +5,8 @@
 //   meld -h     the usage text on standard output, exit 0
 //   otherwise   the message and the summary line on standard error, exit 2
 // A failed write to standard output is reported on standard error, exit 1.
+#include "ExampleExit.h"
+
 #include <velkpp/Usage.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
 #include <velkpp/dsa/MergeableHeap.hpp>
@@ -70,22 +72,6 @@ void deadlines() {
     std::printf("\n");
 }
 
-// Everything written to standard output has reached it: false, with a message, if not.
-bool flushed() {
-    errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return true;
-    std::fprintf(stderr, "meld: cannot write to standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write error");
-    return false;
-}
-
-// The message and the summary line on standard error, for a bad command line.
-int refuse(const velk::Usage &usage, const std::string &message) {
-    std::fprintf(stderr, "%s\n    %s\n", message.c_str(), usage.getSummary().c_str());
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -101,7 +87,7 @@ int main(int argc, char **argv) {
     const bool ok = usage.setArguments(argc, argv, &error);
     if (usage.hasOptionSetup('h')) {
         std::fputs(usage.getUsage().c_str(), stdout);
-        return flushed() ? 0 : 1;
+        return flushed("meld") ? 0 : 1;
     }
     if (!ok)
         return refuse(usage, error);
@@ -110,5 +96,5 @@ int main(int argc, char **argv) {
     heaps();
     machines();
     deadlines();
-    return flushed() ? 0 : 1;
+    return flushed("meld") ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // nearest: k-nearest neighbours of query points among points read from a file.
-//   nearest [-f FILE] [-h] [-i] [-k COUNT] QUERY...
+//   nearest [-f FILE] [-h] [-i] [-k COUNT] [-l FILE] [-s FILE] QUERY...
 // Each input line holds a point's coordinates and then its value, separated by
 // blanks; empty lines and lines starting with '#' are skipped. Each QUERY is a point
 // written with commas (1.5,0,2). For every query one line is printed: the query
 // and the values of its COUNT nearest points, nearest first; with -i, one more line
 // per answer gives the point's index (its place in the input, from 0) and distance.
+// -s saves the tree it read to a file, and -l loads such a file in place of reading
+// points.
 // Exit status: 0 on success, 1 for bad input or output (the message names the line),
 // 2 for a bad command line.
 #include <velkpp/Usage.hpp>
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -203,6 +207,39 @@ bool readPoints(std::FILE *in, const std::string &source, Tree *tree) {
     return true;
 }
 
+// Loads the tree that -s saved into tree; false after a message.
+bool loadTree(const std::string &file, Tree *tree) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "nearest: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
+        return false;
+    }
+    try {
+        *tree = Tree::load(in);
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "nearest: cannot load %s: %s\n", file.c_str(), e.what());
+        return false;
+    }
+    return true;
+}
+
+// Saves tree to file; false after a message.
+bool saveTree(const std::string &file, const Tree &tree) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    try {
+        if (!out)
+            throw std::runtime_error(std::strerror(errno));
+        tree.save(out);
+        out.close();
+        if (!out)
+            throw std::runtime_error("the write failed");
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "nearest: cannot save to %s: %s\n", file.c_str(), e.what());
+        return false;
+    }
+    return true;
+}
+
 // nearest's command line. False when a registration is refused (a character given
 // twice, say): a fault in this program, not in its arguments.
 bool describe(velk::Usage &usage) {
@@ -220,13 +257,18 @@ bool describe(velk::Usage &usage) {
            usage.addOption('i', "after each query's line, one line per answer: its value, its\n"
                                 "        point's index (place in the input, from 0) and its "
                                 "distance") &&
-           usage.addOption('k', "how many neighbours to print, at least 1", "COUNT", "1", false);
+           usage.addOption('k', "how many neighbours to print, at least 1", "COUNT", "1", false) &&
+           usage.addOption('l',
+                           "load the tree that -s saved from <type>, in place of reading points",
+                           "FILE", "", false) &&
+           usage.addOption('s', "save the tree to <type> (a binary file for -l) before the queries",
+                           "FILE", "", false);
 }
 
 // What is wrong with the options and operands, or "" when nothing is; then every
 // QUERY parsed into queries.
 std::string checkArguments(const velk::Usage &usage, long *k, std::vector<Point> *queries) {
-    for (const char opt : {'f', 'k'}) {
+    for (const char opt : {'f', 'k', 'l', 's'}) {
         const size_t given = usage.getOptionValuesCount(static_cast<unsigned char>(opt));
         if (given > 1)
             return velk::stringPrintf("nearest: -%c is given %zu times; give it once", opt, given);
@@ -238,6 +280,8 @@ std::string checkArguments(const velk::Usage &usage, long *k, std::vector<Point>
     if (end == countText.c_str() || *end != '\0' || errno == ERANGE || *k < 1 || *k > INT_MAX)
         return "nearest: COUNT must be a whole number from 1 to " + std::to_string(INT_MAX) +
                ", not '" + countText + "'";
+    if (usage.hasOptionSetup('f') && usage.hasOptionSetup('l'))
+        return "nearest: -f reads points and -l loads a tree; give one of them";
     if (usage.getProcArgsCount() == 0)
         return "nearest: no QUERY given";
     for (const std::string &query : usage.getProcArgs()) {
@@ -302,17 +346,25 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    const std::string file = usage.getOptionValue('f', 0);
-    std::FILE *in = file == "-" ? stdin : std::fopen(file.c_str(), "r");
-    if (in == nullptr) {
-        std::fprintf(stderr, "nearest: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
-        return 1;
-    }
     Tree tree;
-    const bool read = readPoints(in, file == "-" ? "<stdin>" : file, &tree);
-    if (in != stdin)
-        std::fclose(in);
-    if (!read)
+    if (usage.hasOptionSetup('l')) {
+        if (!loadTree(usage.getOptionValue('l', 0), &tree))
+            return 1;
+    } else {
+        const std::string file = usage.getOptionValue('f', 0);
+        std::FILE *in = file == "-" ? stdin : std::fopen(file.c_str(), "r");
+        if (in == nullptr) {
+            std::fprintf(stderr, "nearest: cannot open %s: %s\n", file.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        const bool read = readPoints(in, file == "-" ? "<stdin>" : file, &tree);
+        if (in != stdin)
+            std::fclose(in);
+        if (!read)
+            return 1;
+    }
+    if (usage.hasOptionSetup('s') && !saveTree(usage.getOptionValue('s', 0), tree))
         return 1;
     for (size_t i = 0; i < queries.size(); ++i)
         if (queries[i].size() != tree.getDimension()) {

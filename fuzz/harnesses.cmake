@@ -8,4 +8,5 @@ set(VELKPP_FUZZ_HARNESSES
   DisjointSet disjoint_set 1
   Heap heap 1
   KD_Tree kd_tree 2
+  KD_TreeLoad kd_tree_load 2
 )

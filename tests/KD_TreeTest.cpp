@@ -242,7 +242,63 @@ TEST(KD_TreeTest, InfiniteCoordinates) {
         EXPECT_EQ(kd.rangeQuery(c.q, n + 1), c.want);
         for (int k = 1; k <= n; ++k)
             EXPECT_EQ(kd.query(c.q, k), c.want[static_cast<size_t>(k - 1)]) << k;
+        // Counted as within() finds them: an infinite radius takes the inf - inf ones too.
+        for (const double radius2 : {inf, 1e300, 0.0})
+            EXPECT_EQ(kd.countWithin(c.q, radius2), kd.within(c.q, radius2).size()) << radius2;
+        EXPECT_EQ(kd.countWithin(c.q, inf), c.points.size());
     }
+}
+
+// A coordinate with <, !=, - and * but no ==: every member compiles and a NaN is still
+// refused.
+struct NoEqual {
+    double x = 0;
+    NoEqual() = default;
+    NoEqual(double _x) : x(_x) {}  // implicit, so that {1, 2} makes a key
+    explicit operator double() const { return x; }
+    friend bool operator<(NoEqual a, NoEqual b) { return a.x < b.x; }
+    friend bool operator!=(NoEqual a, NoEqual b) { return a.x != b.x; }
+    friend NoEqual operator-(NoEqual a, NoEqual b) { return a.x - b.x; }
+    friend NoEqual operator*(NoEqual a, NoEqual b) { return a.x * b.x; }
+};
+
+TEST(KD_TreeTest, KeysNeedNoEquality) {
+    using NoEqualTree = velk::KD_Tree<std::vector<NoEqual>, NoEqual, double>;
+    NoEqualTree kd(2);
+    for (int i = 0; i < 100; ++i)  // past a fold
+        kd.insert({static_cast<double>(i % 10), static_cast<double>(i / 10)}, i);
+    EXPECT_EQ(kd.query({3.1, 4.2}, 1), 43.0);
+    EXPECT_EQ(kd.rangeQuery({0, 0}, 2), (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(kd.nearest({9, 9}, 1).at(0).index, 99u);
+    EXPECT_EQ(kd.within({0, 0}, 0.0).size(), 1u);
+    EXPECT_EQ(kd.nearest(std::vector<std::vector<NoEqual>>{{0, 0}}, 1).at(0).at(0).value, 0.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(kd.insert({1, nan}, 1), std::invalid_argument);
+    EXPECT_THROW((void)kd.query({nan, 1}, 1), std::invalid_argument);
+    kd.build();
+    EXPECT_EQ(kd.size(), 100u);
+}
+
+// A braced list of coordinates is one point, on a tree of one coordinate too, where it
+// could also be read as a batch of one; a braced list of points is still a batch.
+TEST(KD_TreeTest, BracedPointIsOnePoint) {
+    Tree line(1);
+    for (int i = 0; i < 5; ++i)
+        line.insert({static_cast<double>(i)}, 10.0 + i);
+    const double x = 2.2;
+    const std::vector<Tree::Neighbor> one = line.nearest({x}, 2);
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[0].value, 12.0);
+    EXPECT_EQ(one[1].value, 13.0);
+    EXPECT_EQ(line.nearest({0}, 1).at(0).index, 0u);
+    EXPECT_EQ(line.nearest({4.0}, 1).at(0).index, 4u);
+    const Point p{0.1}, q{3.9};
+    const std::vector<std::vector<Tree::Neighbor>> batch = line.nearest({p, q}, 1);
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[1].at(0).index, 4u);
+    EXPECT_EQ(line.nearest({p}, 1).at(0).index, 0u);  // a Keys in braces: that point
+    Tree plane = cube();
+    EXPECT_EQ(plane.nearest({0.1, 0.9, 0.1}, 2).at(1).value, 0.2);
 }
 
 // Integral coordinates are subtracted and squared in double: no overflow, no wrap.
@@ -396,6 +452,11 @@ TEST(KD_TreeTest, BadArgumentsChangeNothing) {
     Tree kd = cube();
     std::vector<Tree::Neighbor> out{{5, 1.0, -2.0}};
     EXPECT_THROW(kd.reset(0), std::invalid_argument);
+    // More points than a tree holds: refused before anything is allocated, whatever the
+    // dimension (at 1, the memory asked for would not be beyond what vectors hold).
+    EXPECT_THROW(kd.reserve((size_t{1} << 32) + 1), std::length_error);
+    EXPECT_THROW(Tree(1).reserve((size_t{1} << 32) + 1), std::length_error);
+    EXPECT_THROW(Tree().reserve((size_t{1} << 32) + 1), std::length_error);
     EXPECT_THROW(kd.insert({1, 1}, 9), std::invalid_argument);       // too short
     EXPECT_THROW(kd.insert({1, nan, 1}, 9), std::invalid_argument);  // NaN coordinate
     EXPECT_THROW(kd.insert({0.1, 0.9, 0.1}, nan), std::invalid_argument);
@@ -909,6 +970,116 @@ TEST(KD_TreeTest, BatchErrorReachesTheCallerAfterEveryThread) {
     }
 }
 
+// A value whose move assignment throws once its budget is spent; copies and moves are
+// otherwise plain. Moves leave the source empty, so a value lost halfway shows.
+struct ThrowingMove {
+    static inline long budget = -1;  // move assignments left before one throws; -1: never
+    std::string text;
+    ThrowingMove(double x) : text(std::to_string(x)) {}
+    ThrowingMove(const ThrowingMove &) = default;
+    ThrowingMove(ThrowingMove &&other) noexcept : text(std::move(other.text)) {
+        other.text.clear();
+    }
+    ThrowingMove &operator=(const ThrowingMove &) = default;
+    ThrowingMove &operator=(ThrowingMove &&other) {
+        if (budget == 0) {
+            budget = -1;
+            throw std::runtime_error("move assignment failed");
+        }
+        if (budget > 0)
+            --budget;
+        text = std::move(other.text);
+        other.text.clear();
+        return *this;
+    }
+    friend bool operator<(const ThrowingMove &a, const ThrowingMove &b) { return a.text < b.text; }
+};
+static_assert(!std::is_nothrow_swappable_v<ThrowingMove>);
+
+// A rebuild whose value moves may throw loses no value, whichever move fails.
+TEST(KD_TreeTest, ValuesWhoseMovesThrowAreNeverLost) {
+    using MoveTree = velk::KD_Tree<Point, double, ThrowingMove>;
+    for (const size_t n : {32u, 100u}) {
+        MoveTree kd(2);
+        for (size_t i = 0; i < n; ++i)
+            kd.insert({static_cast<double>((i * 7) % 11), static_cast<double>((i * 5) % 13)},
+                      static_cast<double>(i));
+        for (long fail = 0; fail < 40; ++fail) {
+            ThrowingMove::budget = fail;
+            try {
+                kd.build();
+            } catch (const std::runtime_error &) {
+            }
+            ThrowingMove::budget = -1;
+            // Every point once, each with the value inserted with it (its index, as text).
+            const auto got = kd.nearest({5, 5}, n);
+            std::vector<std::string> texts, want;
+            std::vector<bool> seen(n, false);
+            for (const auto &a : got) {
+                ASSERT_LT(a.index, n);
+                EXPECT_FALSE(seen[a.index]);
+                seen[a.index] = true;
+                texts.push_back(a.value.text);
+                want.push_back(std::to_string(static_cast<double>(a.index)));
+            }
+            EXPECT_EQ(got.size(), n);
+            EXPECT_EQ(texts, want) << n << " points, failing move " << fail;
+        }
+    }
+}
+
+// Values whose swap may throw stay in insertion order: erases in the trees and among the
+// pending points, the rebuild that drops the holes and the release of everything must
+// leave each value with its point.
+TEST(KD_TreeTest, ErasesKeepValuesThatStayInPlace) {
+    using ValueTree = velk::KD_Tree<Point, double, FragileValue>;
+    static_assert(!std::is_nothrow_swappable_v<FragileValue>);
+    std::mt19937_64 rng(12);
+    ValueTree kd(2);
+    Brute<> brute{2, {}};
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const Point p{static_cast<double>(rng() % 20), static_cast<double>(rng() % 20)};
+            const double value = static_cast<double>(rng() % 50);
+            kd.insert(p, value);
+            brute.points.emplace_back(p, value);
+            brute.erased.push_back(false);
+            if (i % 70 == 69)
+                (void)kd.query(p, 1);  // folds
+        }
+    };
+    auto expectAll = [&]() {
+        const Point q{7.5, 3.25};
+        const std::vector<Ranked> want = brute.ranked(q);
+        ASSERT_EQ(kd.size(), want.size());
+        if (want.empty())
+            return;
+        expectSame(kd.nearest(q, want.size()), want, want.size(),
+                   [](const FragileValue &v) { return v.x; });
+    };
+    add(400);
+    for (size_t i = 0; i < 400; i += 3) {  // a third: holes stay in the trees
+        EXPECT_TRUE(kd.erase(i));
+        brute.erased[i] = true;
+    }
+    expectAll();
+    for (size_t i = 0; i < 400; ++i)  // most of the rest: the trees are rebuilt without holes
+        if (i % 7 != 0 && !brute.erased[i]) {
+            EXPECT_TRUE(kd.erase(i));
+            brute.erased[i] = true;
+        }
+    expectAll();
+    add(100);
+    for (size_t i = 0; i < brute.points.size(); ++i)  // all: everything is released
+        if (!brute.erased[i]) {
+            EXPECT_TRUE(kd.erase(i));
+            brute.erased[i] = true;
+        }
+    expectAll();
+    add(200);
+    expectAll();
+}
+
 // Inserts between queries, one at a time or in runs of up to a few hundred, with
 // build(), clear() and reset() in between: every answer as the definition gives it,
 // over duplicates, ties and infinite coordinates.
@@ -969,7 +1140,6 @@ TEST(KD_TreeTest, InterleavedInsertsAndQueries) {
     }
 }
 
-
 // The indices of the points of the model inside the box, ascending.
 template <typename Key>
 std::vector<size_t> bruteBox(const Brute<Key> &brute, const std::vector<Key> &lo,
@@ -980,8 +1150,8 @@ std::vector<size_t> bruteBox(const Brute<Key> &brute, const std::vector<Key> &lo
             continue;
         bool inside = true;
         for (size_t c = 0; c < brute.dimension; ++c)
-            inside = inside && lo[c] <= brute.points[i].first[c] &&
-                     brute.points[i].first[c] <= hi[c];
+            inside =
+                inside && lo[c] <= brute.points[i].first[c] && brute.points[i].first[c] <= hi[c];
         if (inside)
             out.push_back(i);
     }
@@ -1018,7 +1188,8 @@ void expectSearches(const Tree &kd, const Brute<> &brute, const Point &q, size_t
     // A box around q, sometimes flat or inverted along a coordinate.
     Point lo(q), hi(q);
     for (size_t c = 0; c < brute.dimension; ++c) {
-        const double a = static_cast<double>(rng() % 5) * 0.5, b = static_cast<double>(rng() % 5) * 0.5;
+        const double a = static_cast<double>(rng() % 5) * 0.5,
+                     b = static_cast<double>(rng() % 5) * 0.5;
         lo[c] -= rng() % 6 == 0 ? -0.25 : a;  // inverted now and then
         hi[c] += b;
     }
@@ -1107,7 +1278,7 @@ TEST(KD_TreeTest, EraseKeepsOtherIndices) {
     EXPECT_EQ(kd.query({0.1, 0.9, 0.1}, 1), 0.2);
     kd.insert({0, 0, 0}, 9);  // index 8, not 0
     EXPECT_EQ(kd.nearest({0, 0, 0}, 1)[0].index, 8u);
-    EXPECT_TRUE(kd.erase(8));  // pending
+    EXPECT_TRUE(kd.erase(8));                // pending
     EXPECT_EQ(kd.query({0, 0, 0}, 1), 0.1);  // three at distance 4: the smallest value
     EXPECT_EQ(kd.inBox({0, 0, 0}, {0, 2, 2}), (std::vector<size_t>{2, 3, 6}));
     try {
@@ -1212,21 +1383,22 @@ std::vector<Tree> treesOfEveryShape() {
     out.push_back(cube());
     out.back().build();
     std::mt19937_64 rng(31);
-    for (int shape = 0; shape < 3; ++shape) {
+    for (int shape = 0; shape < 4; ++shape) {
         Tree kd(2);
+        std::vector<double> first;
         for (int i = 0; i < 1000; ++i) {
-            kd.insert({static_cast<double>(rng() % 30), static_cast<double>(rng() % 30) * 0.5},
+            first.push_back(static_cast<double>(rng() % 30));
+            kd.insert({first.back(), static_cast<double>(rng() % 30) * 0.5},
                       static_cast<double>(rng() % 9));
             if (i % 97 == 0)
                 (void)kd.query({0, 0}, 1);  // folds into trees of several sizes
         }
-        if (shape >= 1) {
-            for (size_t i = 0; i < 1000; i += 1 + i % 3)
-                EXPECT_TRUE(kd.erase(i));  // in the trees and pending
+        for (size_t i = 0; i < 1000; ++i) {
+            const bool gone = (shape == 1 && i % 3 != 2) ||  // in the trees and pending
+                              shape == 2 ||                  // all
+                              (shape == 3 && (first[i] < 10 || i >= 873));  // whole leaves, a tree
+            EXPECT_TRUE(!gone || kd.erase(i));
         }
-        if (shape == 2)
-            for (size_t i = 0; i < 1000; ++i)
-                (void)kd.erase(i);
         out.push_back(std::move(kd));
     }
     return out;
@@ -1331,18 +1503,18 @@ TEST(KD_TreeTest, LoadRefusesEveryDamagedStream) {
         {"checksum", [&](std::string &b) { b[keysAt + 3] ^= 1; }, false, "checksum differs"},
         {"NaN", [&](std::string &b) { put(b, keysAt + 8, std::nan("")); }, true,
          "a coordinate is NaN"},
-        {"index twice", [&](std::string &b) { b.replace(indicesAt + 4, 4, b, indicesAt, 4); },
-         true, "two points have the same index"},
+        {"index twice", [&](std::string &b) { b.replace(indicesAt + 4, 4, b, indicesAt, 4); }, true,
+         "two points have the same index"},
         {"index past", [&](std::string &b) { put(b, indicesAt, std::uint32_t{5000}); }, true,
          "an index is not below"},
         {"bound", [&](std::string &b) { put(b, nodesAt, -1e9); }, true,
          "a split's bounds do not hold its points"},
-        {"split dimension", [&](std::string &b) { put(b, nodesAt + 20, std::uint32_t{2}); },
-         true, "a search tree is malformed"},
+        {"split dimension", [&](std::string &b) { put(b, nodesAt + 20, std::uint32_t{2}); }, true,
+         "a search tree is malformed"},
         {"right child", [&](std::string &b) { put(b, nodesAt + 16, std::uint32_t{0}); }, true,
          "a leaf does not hold its positions"},
-        {"split position", [&](std::string &b) { put(b, nodesAt + 24, std::uint64_t{0}); }, true,
-         "a search tree is malformed"},
+        {"split position", [&](std::string &b) { put(b, nodesAt + 24, std::uint64_t{1} << 40); },
+         true, "a search tree is malformed"},
     };
     for (const Case &c : cases) {
         std::string changed = bytes;

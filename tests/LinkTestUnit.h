@@ -8,6 +8,7 @@
 #include <velkpp/dsa/DisjointSet.hpp>
 #include <velkpp/dsa/KD_Tree.hpp>
 #include <velkpp/dsa/MergeableHeap.hpp>
+#include <velkpp/dsa/MutableHeap.hpp>
 #include <velkpp/utility.hpp>
 #include <velkpp/velkpp.hpp>
 
@@ -25,11 +26,16 @@ std::string linkTestUnit() {
     velk::MergeableHeap<double> heap;
     heap.push(1.5);
     heap.push(2.5);
+    velk::MutableHeap<double> handles;
+    const velk::MutableHeap<double>::Handle low = handles.push(0.5);
+    handles.push(1.0);
+    handles.update(low, 4.0);
     velk::KD_Tree<std::vector<double>, double, double> tree(2);
     tree.insert({1, 0}, 5);
     tree.insert({-1, 0}, 3);
-    return velk::stringPrintf("%s|%g|%zu|%g|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
-                              groups.root(0), heap.top(), tree.query({0.5, 0}, 1));
+    return velk::stringPrintf("%s|%g|%zu|%g|%g|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
+                              groups.root(0), heap.top(), handles.extract(),
+                              tree.query({0.5, 0}, 1));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/MergeableHeap.hpp>
 
+#include "HeapTieFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -117,6 +120,21 @@ TEST(MergeableHeapTest, EmptyHeap) {
     EXPECT_THROW(h.pop(), std::out_of_range);
     h.push(2.0);  // usable after the failed pop
     EXPECT_EQ(h.top(), 2.0);
+    h.pop();
+    for (const char *member : {"top", "pop", "extract"}) {
+        try {
+            if (member[0] == 't')
+                (void)h.top();
+            else if (member[0] == 'p')
+                h.pop();
+            else
+                (void)h.extract();
+            ADD_FAILURE() << member << " did not throw";
+        } catch (const std::out_of_range &e) {
+            EXPECT_EQ(e.what(),
+                      "velk::MergeableHeap::" + std::string(member) + ": the heap is empty");
+        }
+    }
 }
 
 TYPED_TEST(MergeableHeapOrderTest, PushKeepsAnEqualTopOnTop) {
@@ -300,23 +318,10 @@ TEST(MergeableHeapTest, FailedPushChangesNothing) {
     EXPECT_EQ(keys, (std::vector<int>{9, 4, 1}));
 }
 
-// Throws when it meets a tie.
-struct Touchy {
-    int key;
-    bool operator<(const Touchy &o) const {
-        if (key == o.key)
-            throw std::logic_error("tie");
-        return key < o.key;
-    }
-};
-
 // Ties on a push, a meld and the meld inside a pop: each is run in a child process
 // that reports how it ended.
 void tieOn(const char *what) {
-    std::set_terminate([] {
-        std::fputs("terminated\n", stderr);
-        std::abort();
-    });
+    reportTerminate();
     velk::MergeableHeap<Touchy> t, u;
     t.push({1});
     if (what[0] == 'p') {
@@ -359,8 +364,10 @@ TEST(MergeableHeapTest, MoveOnlyElements) {
     Owners c(std::move(a));
     swap(b, c);
     std::vector<int> out;
-    for (; !b.empty(); b.pop())
-        out.push_back(*b.top());
+    while (!b.empty()) {
+        const std::unique_ptr<int> top = b.extract();  // taken out whole
+        out.push_back(*top);
+    }
     EXPECT_EQ(out, (std::vector<int>{8, 6, 4, 2, 1}));
     EXPECT_EQ(a.size() + c.size(), 0u);  // NOLINT(bugprone-use-after-move)
 }
@@ -499,7 +506,11 @@ TYPED_TEST(MergeableHeapOrderTest, MatchesPlainVersionAndMultiset) {
                 }
                 ASSERT_EQ(ours[h].top().id, plain[h].root->value.id) << "step " << step;
                 ASSERT_EQ(ours[h].top().key, *model[h].rbegin());
-                ours[h].pop();
+                if (op % 2 == 0) {
+                    ours[h].pop();
+                } else {
+                    ASSERT_EQ(ours[h].extract().id, plain[h].root->value.id);
+                }
                 plain[h].pop();
                 model[h].erase(std::prev(model[h].end()));
             } else if (op < 97) {

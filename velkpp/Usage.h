@@ -10,17 +10,19 @@
 
 namespace velk {
 
-/// A program's command line: single-character options (flags, or options taking a
-/// value with a type name, a default and a list of accepted values), required or
-/// optional, plus free paragraphs; rendered as a usage text and used to parse argv.
+/// A program's command line: options (flags, or options taking a value with a type name,
+/// a default, a list of accepted values and a numeric type), each with a character, long
+/// names or both, required or optional; named operands; free paragraphs. Rendered as a
+/// usage text or a --help text, and used to parse argv as getopt_long does.
 class Usage {
     typedef std::string String;
     typedef std::vector<String> Strings;
     class Value;
     class Option;
+    class Operand;
     typedef std::vector<Value> Values;
-    typedef std::map<unsigned char, Option> Options;
-    typedef Options::const_iterator OptionsIterator;
+    typedef std::vector<Option> Options;
+    typedef std::vector<Operand> Operands;
 
     /// One accepted value of an option and what it means.
     class Value {
@@ -35,11 +37,15 @@ class Usage {
         /// the description is empty.
         inline String getUsage() const;
         inline String getValue() const;
+        inline const String &getDescription() const;
         /// Compares the value text only.
         inline bool operator==(const Value &other) const;
     };
 
-    /// One option; its character is the key it is stored under.
+    /// What an option's value must be besides an accepted one.
+    enum class Kind { text, integer, number };
+
+    /// One option; opt is its character, 0 for an option with long names only.
     class Option {
         Strings values;        // values recorded by the last parse
         Values values_accept;  // accepted values, in listing order
@@ -49,18 +55,21 @@ class Usage {
         bool has_value;
         bool has_setup;
         bool must_setup;
-        String long_name;  // written without the dashes; empty: none
+        unsigned char opt;
+        bool value_optional;  // only an attached value counts; bare, the default
+        Kind kind;
+        long long integer_min, integer_max;
+        double number_min, number_max;
 
     public:
         inline Option();
         /// An optional option without a value.
-        inline explicit Option(const String &_description);
+        inline Option(unsigned char _opt, const String &_description);
         /// An option that takes a value.
-        inline Option(const String &_description, const String &_value_type,
+        inline Option(unsigned char _opt, const String &_description, const String &_value_type,
                       const String &_value_default, bool _must_setup);
-        /// Records a value and marks the option as given. False, and nothing
-        /// recorded, for a value outside a non-empty accepted list.
-        inline bool setValue(const String &_value);
+        /// Records a value and marks the option as given; checks nothing.
+        inline void setValue(const String &_value);
         /// The i-th recorded value; the default ("" when none) for i at or past the count.
         inline String getValue(size_t i) const;
         /// How many values were recorded (for an option without a value, how many
@@ -69,63 +78,178 @@ class Usage {
         /// Appends an accepted value. False for an option without a value or a value
         /// already accepted.
         inline bool addValueAccept(const String &_value, const String &_description);
+        /// Whether value is accepted: the list is empty or holds it.
+        inline bool accepts(const String &value) const;
+        inline const Values &getValuesAccept() const;
+        /// Whether value is of the option's kind and within its range.
+        inline bool fitsKind(const String &value) const;
+        /// What fitsKind wants, for messages: "an integer from 0 to 100".
+        inline String getKindText() const;
+        inline Kind getKind() const;
+        /// Makes the option's values integers (or numbers) within [min, max]. False for
+        /// a flag, a range whose min is above its max, or a default outside it.
+        inline bool setInteger(long long min, long long max);
+        inline bool setNumber(double min, double max);
         /// Whether the option was given in the last parse (a default never counts).
         inline bool hasSetup() const;
         /// Whether the option takes a value.
         inline bool hasValue() const;
+        inline bool isValueOptional() const;
+        /// False for a flag.
+        inline bool setValueOptional();
         /// False only for a required option that was not given and has no default.
         inline bool chkSetup() const;
+        inline unsigned char getOpt() const;
+        inline const String &getDefault() const;
+        inline const String &getType() const;
+        inline bool isRequired() const;
         /// Forgets what the last parse recorded: no values, not given.
         inline void forgetParse();
         /// Takes definition's definition, keeping what the last parse recorded here.
         inline void redefine(const Option &definition);
         /// The accepted values as the usage text lists them: "'a', 'b' or 'c'"; "" for none.
         inline String getValueList() const;
-        /// The long name, without the dashes; "" when there is none.
-        inline const String &getLongName() const;
-        inline void setLongName(const String &_long_name);
-        /// The summary form ("-x", "[-x TYPE]", ...) or, with detail, the option's block,
-        /// whose first line names the long name too ("    -x, --name TYPE ...").
-        inline String getUsage(unsigned char opt, bool detail) const;
+        /// The description with "<type>" and "<values>" filled.
+        inline String getFilledDescription() const;
+        /// The summary form ("-x", "[-x TYPE]", "[--name[=TYPE]]", ...) or, with detail,
+        /// the option's block, whose first line names every long name too
+        /// ("    -x, --name TYPE ...").
+        inline String getUsage(const Strings &long_names, bool detail) const;
+        /// The head of the option's --help line: "-x, --name=TYPE", "    --name[=TYPE]".
+        inline String getHelpHead(const Strings &long_names) const;
     };
 
+    /// One named operand.
+    class Operand {
+        String name;
+        String description;
+        bool required;
+        bool repeated;
+        Strings values;  // given to it by the last parse
+
+    public:
+        inline Operand(const String &_name, const String &_description, bool _required,
+                       bool _repeated);
+        inline const String &getName() const;
+        inline const String &getDescription() const;
+        inline bool isRequired() const;
+        inline bool isRepeated() const;
+        /// "FILE", "[FILE]", "FILE..." or "[FILE]...".
+        inline String getSummary() const;
+        inline const Strings &getValues() const;
+        inline void addValue(const String &value);
+        inline void forgetParse();
+        inline void redefine(const Operand &definition);
+    };
+
+    /// One long name and the option it selects (its index in options).
+    struct Name {
+        String text;
+        size_t option;
+    };
+    typedef std::vector<Name> Names;
+
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
     String name;
-    Options options;
+    Options options;                       // in registration order
+    std::map<unsigned char, size_t> opts;  // character to option, in rendering order
+    Names names;  // every long name, in registration order: the lookup table
+    Operands operands;
     Strings usage_begin;
     Strings usage_end;
     Strings proc_arguments;
+    bool stop_at_first_operand;
+    bool suggestions;
+    bool response_files;
 
     // text with every byte outside printable ASCII written as \xNN.
     inline static String _printable(const String &text);
     // c in apostrophes, as messages quote an option character.
     inline static String _quoted(unsigned char c);
+    // opt as the caller spells it: "-x", "-\x80".
+    inline static String _spelled(unsigned char opt);
     // Whether text may be a long name: printable ASCII without space or '=', not empty,
     // not starting with '-'.
     inline static bool _isLongName(const String &text);
-    // Whether an option of these has the long name long_name.
-    inline static bool _hasLongName(const Options &in, const String &long_name);
-    // The option of opt, for the queries. Throws std::invalid_argument when there is none.
-    inline const Option &_option(unsigned char opt) const;
+    // The option of opt, or of the long name (typed whole), or npos.
+    inline size_t _find(unsigned char opt) const;
+    inline size_t _find(const String &long_name) const;
+    // The long names of options[at], in registration order.
+    inline Strings _namesOf(size_t at) const;
+    // The option at, for the query where (the option spelled as the caller wrote it).
+    // Throws std::invalid_argument when at is npos.
+    inline const Option &_option(const char *where, size_t at, const String &spelled) const;
+    // The registration steps behind both forms of the calls taking an option.
+    inline bool _addOption(const Option &option, const String &long_name);
+    inline bool _addName(size_t at, const String &long_name, bool first);
+    inline bool _accept(size_t at, const String &value, const String &description);
+    inline bool _optional(size_t at);
+    inline bool _integer(size_t at, long long min, long long max);
+    inline bool _number(size_t at, double min, double max);
+    // The values of the option at as integers or numbers, for the reader where.
+    inline long long _integerOf(const char *where, size_t at, const String &spelled,
+                                size_t i) const;
+    inline double _numberOf(const char *where, size_t at, const String &spelled, size_t i) const;
+    // Where each of other's options is here, by character or first long name, into
+    // *target; false when one is not here.
+    inline bool _targets(const Usage &other, std::vector<size_t> *target) const;
+    // The lookup table once the options at target took other's names: each in the place
+    // of its first old name, or at the end.
+    inline Names _renamed(const Usage &other, const std::vector<size_t> &target) const;
+    // Whether the operands' shape holds: no operand after a repeated one, no required
+    // one after an optional one, names unique and not empty.
+    inline static bool _operandsFit(const Operands &list);
 
     // The steps of setArguments. Each returns false with the message of the first error
     // it finds in *message; prog is the name that messages give.
     // argc and argv as the calling program must pass them (misuse, not the user's error).
     inline bool _checkArgv(int argc, char **argv, String *message) const;
-    // The cluster argv[*i] ("-abc", "-ovalue"); an option that takes the next argument as
+    // Replaces each "@FILE" before "--" in args by the arguments in FILE, nested files too.
+    inline bool _expand(const String &prog, Strings *args, String *message) const;
+    inline bool _expandInto(const String &prog, const Strings &in, size_t from, Strings *chain,
+                            Strings *out, bool *ended, String *message) const;
+    // The value of option (spelled as written, "-x" or "--name"): *attached when not null,
+    // else its default when the value is optional, else the next argument, moving *i on
+    // to it.
+    inline bool _readValue(const String &prog, Option &option, const String &spelled,
+                           const String *attached, const Strings &args, size_t *i, String *message);
+    // The cluster args[*i] ("-abc", "-ovalue"); an option that takes the next argument as
     // its value moves *i on to it.
-    inline bool _readCluster(const String &prog, int argc, char **argv, int *i, String *message);
-    // The long option argv[*i] ("--name", "--name=value", "--name value", or a prefix of
+    inline bool _readCluster(const String &prog, const Strings &args, size_t *i, String *message);
+    // The long option args[*i] ("--name", "--name=value", "--name value", or a prefix of
     // a name); one that takes the next argument as its value moves *i on to it.
-    inline bool _readLong(const String &prog, int argc, char **argv, int *i, String *message);
-    // The option whose long name is typed, or else the only one it is a prefix of; null
-    // when there is none, or when there are several, whose names then go to *ambiguous.
-    inline Option *_findLong(const String &typed, Strings *ambiguous);
+    inline bool _readLong(const String &prog, const Strings &args, size_t *i, String *message);
+    // The message for arg, a long option that selects none: unrecognized (typed has no
+    // match) or ambiguous (between the names given).
+    inline String _unknownLong(const String &prog, const String &arg, const String &typed,
+                               const Strings &ambiguous) const;
+    // The name entry typed whole, or else the option glibc's rule finds for a prefix:
+    // npos when there is none, or when it is ambiguous, its names then in *ambiguous.
+    inline size_t _findLong(const String &typed, Strings *ambiguous) const;
+    // "; did you mean 'x'?" for the nearest of known to typed, "" when none is near.
+    inline String _suggest(const String &typed, const Strings &known, const String &prefix) const;
     // Records value for option, spelled as the caller wrote it ("-m", "--mode"); false
     // with the message when option does not accept it.
-    inline static bool _take(const String &prog, Option &option, const String &value,
-                             const String &spelled, String *message);
+    inline bool _take(const String &prog, Option &option, const String &value,
+                      const String &spelled, String *message) const;
     // After the scan: every required option without a default was given.
     inline bool _checkRequired(const String &prog, String *message) const;
+    // After that: the operands given to the named operands, none missing, none extra.
+    inline bool _assignOperands(const String &prog, String *message);
+
+    // One entry of the --help list: its head ("  -x, --name=TYPE") and its paragraphs
+    // (the description, then the described accepted values), written from one column.
+    struct HelpEntry {
+        String head;
+        Strings text;
+    };
+    // The --help text's pieces: the usage line, the entries of the options and operands,
+    // one entry laid out, the list.
+    inline String _helpUsageLine(size_t width) const;
+    inline std::vector<HelpEntry> _helpEntries() const;
+    inline static String _helpEntry(const HelpEntry &entry, size_t column, size_t width);
+    inline String _helpList(size_t width) const;
 
 public:
     /// A description with an empty name.
@@ -133,15 +257,22 @@ public:
     /// A description of the program _name, which the heading and the messages give.
     inline explicit Usage(const String &_name);
 
-    /// Adds every option of other and appends its beginning and closing paragraphs.
-    /// False, and nothing changed, when one of other's characters or long names is
-    /// already taken here. Copies definitions only: the added options count as not
-    /// given, and the operands stay as they are.
+    /// Adds every option of other (long-only ones, long names and aliases, optional
+    /// values and kinds with them) after this description's, in other's registration
+    /// order, appends its operands and its beginning and closing paragraphs. False, and
+    /// nothing changed, when one of other's characters, long names or operand names is
+    /// taken here, or when the operands together would break addOperand's rules. Copies
+    /// definitions only: the added options count as not given, and the operands of the
+    /// last parse stay as they are.
     [[nodiscard]] inline bool import(const Usage &other);
-    /// Replaces the definition of each option, its long name included, by other's
-    /// option of the same character; what the last parse recorded for it stays. False,
-    /// and nothing changed, when other has a character that is not here, or when two
-    /// options would have one long name.
+    /// Replaces the definition of each option, its long names, optional value and kind
+    /// included, by other's option of the same character (an option of other without a
+    /// character: the long-only option here of its first long name), and each operand
+    /// by other's of the same name; what the last parse recorded for them stays. An
+    /// option's new long names take the place of its old ones in the lookup order (the
+    /// end, when it had none). False, and nothing changed, when other has an option or
+    /// operand that is not here, when two options would have one long name, or when the
+    /// operands would break addOperand's rules.
     [[nodiscard]] inline bool update(const Usage &other);
 
     /// Adds an optional option without a value. False, and nothing changed, when opt
@@ -151,26 +282,110 @@ public:
     [[nodiscard]] inline bool addOption(unsigned char opt, const String &description,
                                         const String &value_type, const String &value_default,
                                         bool must_setup);
+    /// Adds an optional option without a character or a value, selected by
+    /// "--long_name". False, and nothing changed, when long_name is refused as
+    /// addOptionLong refuses a name.
+    [[nodiscard]] inline bool addOptionLongOnly(const String &long_name, const String &description);
+    /// Adds an option without a character that takes a value. Same rule.
+    [[nodiscard]] inline bool addOptionLongOnly(const String &long_name, const String &description,
+                                                const String &value_type,
+                                                const String &value_default, bool must_setup);
     /// Appends an accepted value to opt. False, and nothing changed, when opt has no
     /// option, takes no value, or already accepts value.
     [[nodiscard]] inline bool addOptionValueAccept(unsigned char opt, const String &value,
                                                    const String &description);
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    [[nodiscard]] inline bool addOptionValueAccept(const String &long_name, const String &value,
+                                                   const String &description);
     /// Gives opt's option the long name long_name, written without the dashes: "--name"
     /// then selects it too. False, and nothing changed, when opt has no option or has a
     /// long name already, or when long_name is empty, starts with '-', holds '=', a space
-    /// or a byte outside printable ASCII, or is another option's long name.
+    /// or a byte outside printable ASCII, or is a long name of any option.
     [[nodiscard]] inline bool addOptionLong(unsigned char opt, const String &long_name);
+    /// Gives opt's option one more long name, listed after its others in its block
+    /// ("-q, --quiet, --silent"; the first, when it has none). False, and nothing changed,
+    /// when opt has no option or long_name is refused as addOptionLong refuses a name.
+    [[nodiscard]] inline bool addOptionAlias(unsigned char opt, const String &long_name);
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    [[nodiscard]] inline bool addOptionAlias(const String &long_name, const String &alias);
+    /// Makes opt's value optional, as getopt's "c::": only "-cVALUE" and "--name=VALUE"
+    /// give a value, a bare "-c" or "--name" records the default ("" when none), and the
+    /// next argument is never taken. Shown as "-c, --name[=TYPE]" ("-c[TYPE]" without a
+    /// long name). False, and nothing changed, when opt has no option or takes no value.
+    [[nodiscard]] inline bool setOptionValueOptional(unsigned char opt);
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    [[nodiscard]] inline bool setOptionValueOptional(const String &long_name);
+    /// Makes opt's values integers from min to max: an optional '-' and decimal digits,
+    /// the whole text, checked while parsing ("p: invalid argument '4x' for '-n': an
+    /// integer from 0 to 100 is expected"). False, and nothing changed, when opt has no
+    /// option, is a flag, min is above max, or the default is neither "" nor such an
+    /// integer.
+    [[nodiscard]] inline bool setOptionInteger(unsigned char opt, long long min, long long max);
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    [[nodiscard]] inline bool setOptionInteger(const String &long_name, long long min,
+                                               long long max);
+    /// Makes opt's values numbers from min to max: the whole text as std::from_chars reads
+    /// it in its general format (no blanks, '+', hexadecimal, inf or nan), checked while
+    /// parsing ("... a number from 0.5 to 2 is expected", bounds in their shortest exact
+    /// form). Same refusals, and a NaN bound.
+    [[nodiscard]] inline bool setOptionNumber(unsigned char opt, double min, double max);
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    [[nodiscard]] inline bool setOptionNumber(const String &long_name, double min, double max);
+
+    /// Adds an operand: the next operand of a parse goes to it (a repeated one takes all
+    /// that are left). Shown as "FILE", "[FILE]", "FILE..." or "[FILE]..." after the
+    /// options in the summary. Once a description has operands, a parse refuses too few
+    /// ("p: missing operand") and too many ("p: extra operand 'x'"). False, and nothing
+    /// changed, when operand_name is empty or taken, an operand before is repeated, or an
+    /// operand before is optional and this one is required.
+    [[nodiscard]] inline bool addOperand(const String &operand_name, const String &description,
+                                         bool required, bool repeated);
+
+    /// With stop true, the first operand ends the options, as getopt's leading '+': all
+    /// that follows it is an operand. Off by default. (No environment variable is read:
+    /// mapping POSIXLY_CORRECT onto this is the caller's choice.)
+    inline void setStopAtFirstOperand(bool stop);
+    /// With on true, an unrecognised long option's message ends in "; did you mean
+    /// '--color'?", and a refused accepted value's in "; did you mean 'full'?": the known
+    /// name or value nearest by Damerau-Levenshtein distance, when that distance is at most
+    /// 2 and below half the typed length; ties go to the first registered. Off by default,
+    /// so that messages stay getopt_long's.
+    inline void setSuggestions(bool on);
+    /// With on true, each argument "@FILE" before "--" is replaced by the arguments in
+    /// FILE (separated by blanks; single and double quotes and backslashes as GCC reads
+    /// them; the text ends at a NUL), nested files followed; "@" alone stays an argument.
+    /// A parse refuses an unreadable file ("p: cannot read response file 'x': REASON",
+    /// the system's reason; a file past 64 MiB is too large) and a cycle ("p: response
+    /// file 'x' includes itself"). Names are the process's, relative to its working
+    /// directory. Off by default.
+    inline void setResponseFiles(bool on);
 
     /// Whether opt was given in the last parse (a default never counts).
     /// Throws: std::invalid_argument when opt has no option.
     inline bool hasOptionSetup(unsigned char opt) const;
+    /// Throws: std::invalid_argument when no option has long_name (typed whole).
+    inline bool hasOptionSetup(const String &long_name) const;
     /// How many times opt was given in the last parse.
     /// Throws: std::invalid_argument when opt has no option.
     inline size_t getOptionValuesCount(unsigned char opt) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    inline size_t getOptionValuesCount(const String &long_name) const;
     /// The i-th value given for opt; for i at or past the count, the default ("" when
     /// there is none), so index 0 is the value in force.
     /// Throws: std::invalid_argument when opt has no option.
     inline String getOptionValue(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    inline String getOptionValue(const String &long_name, size_t i) const;
+    /// getOptionValue(opt, i) as an integer, for an option made one by setOptionInteger.
+    /// Throws: std::invalid_argument when opt has no option or it is no integer option;
+    /// std::out_of_range when i is at or past the count and there is no default.
+    inline long long getOptionInteger(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    inline long long getOptionInteger(const String &long_name, size_t i) const;
+    /// The same for a number option (setOptionNumber).
+    inline double getOptionNumber(unsigned char opt, size_t i) const;
+    /// The same for the option named long_name (typed whole; an alias names it too).
+    inline double getOptionNumber(const String &long_name, size_t i) const;
 
     /// The operands of the last parse, in order.
     inline size_t getProcArgsCount() const;
@@ -178,6 +393,13 @@ public:
     inline String getProcArg(size_t i) const;
     /// All operands of the last parse, in order.
     inline Strings getProcArgs() const;
+    /// How many operands of the last parse went to the operand operand_name.
+    /// Throws: std::invalid_argument when there is no such operand.
+    inline size_t getOperandsCount(const String &operand_name) const;
+    /// The i-th of them.
+    /// Throws: std::invalid_argument when there is no such operand; std::out_of_range
+    /// when i is not below getOperandsCount(operand_name).
+    inline String getOperand(const String &operand_name, size_t i) const;
 
     /// Appends a paragraph written before the option blocks.
     inline void addUsageBegin(const String &paragraph);
@@ -185,32 +407,49 @@ public:
     inline void addUsageEnd(const String &paragraph);
 
     /// The usage text: heading with the summary forms, DESCRIPTION, the beginning
-    /// paragraphs, each option's block in ascending order of its unsigned code, the
-    /// closing paragraphs. Each formatted piece (the heading with the name, each
-    /// summary form, each block's first line, the default tag, each value line) is cut
-    /// at 8191 bytes, so a cut line loses its newline, and an embedded NUL in the name,
-    /// a type, a default or a value ends that text within its piece. Paragraphs and
-    /// descriptions, with the value lists filled into them, are copied whole.
+    /// paragraphs, each option's block (the options with a character in ascending order
+    /// of its unsigned code, then those without one in registration order), a block for
+    /// each operand, the closing paragraphs. Each formatted piece (the heading with the
+    /// name, each summary form, each block's first line, the default tag, each value
+    /// line) is cut at 8191 bytes, so a cut line loses its newline, and an embedded NUL
+    /// in the name, a type, a default or a value ends that text within its piece.
+    /// Paragraphs and descriptions, with the value lists filled into them, are copied
+    /// whole.
     /// Throws std::length_error, as stringReplace does, when filling a description's
     /// markers would never end.
     inline String getUsage() const;
-    /// The summary line: the name and every option's summary form, each after a space
-    /// ("conv [-h] -i FILE [-m MODE]"). It is what getUsage() writes after "USAGE\n    "
-    /// and before the empty line, cut as it is there: the second line of the usage text,
-    /// without its indent and newline, when the name and the types hold no newline.
+    /// The summary line: the name, every option's summary form and every operand's, each
+    /// after a space ("conv [-h] -i FILE [-m MODE] [FILE]..."). It is what getUsage()
+    /// writes after "USAGE\n    " and before the empty line, cut as it is there: the second
+    /// line of the usage text, without its indent and newline, when the name and the types
+    /// hold no newline.
     inline String getSummary() const;
+    /// The same description as GNU programs print it for --help: "Usage: NAME
+    /// [OPTION]... OPERANDS", the beginning paragraphs, one entry per option in
+    /// registration order (its character and long names, its value, its description with
+    /// the markers filled, "(required)", "(default: D)", a line per described accepted
+    /// value), one per operand, the closing paragraphs. Words are wrapped at width bytes
+    /// (a word longer than a line keeps a line of its own), blanks between words become
+    /// one, newlines in a text start a new line, and no line ends in a blank.
+    /// Throws std::length_error as getUsage() does.
+    inline String getHelp(size_t width = 80) const;
 
     /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
-    /// earlier call. Options may come anywhere before "--" (which ends them); "-abc"
-    /// is a cluster read left to right; an option with a value takes the rest of its
-    /// cluster or else the next argument as it is ("-o -x" gives "-x"); a lone "-" is
-    /// an operand; repeats record every occurrence in order. When an option has a long
-    /// name, "--name" selects it, and so does a prefix of its name that is a prefix of no
-    /// other ("--verb" for "--verbose"; a name typed whole wins over longer ones, and a
-    /// prefix of several is an error whose message lists them in ascending order); its
-    /// value follows '=' ("--name=" gives "") or else is the next argument as it is; a
-    /// flag refuses '='. Without long names, "--x" is a cluster like any other.
-    /// After the scan, every required option without a default must have been given.
+    /// earlier call (with setResponseFiles, after replacing each "@FILE"). Options may come
+    /// anywhere before "--" (which ends them) or, with setStopAtFirstOperand, before the first
+    /// operand; "-abc" is a cluster read left to right; an option with a value takes the rest of
+    /// its cluster or else the next argument as it is ("-o -x" gives "-x"), one with an optional
+    /// value only the rest of its cluster; a lone "-" is an operand; repeats record every
+    /// occurrence in order. When an option has a long name, "--name" selects it, and so does a
+    /// prefix that getopt_long takes: a name typed whole wins; otherwise the names are matched in
+    /// registration order, each match after the first counting when it selects another
+    /// option than the first (aliases of one option never do), and a prefix with counted
+    /// matches is an error listing the first and the counted ones in registration order.
+    /// Its value follows '=' ("--name=" gives "") or else, unless optional, is the next
+    /// argument as it is; a flag refuses '='. Without long names, "--x" is a cluster like
+    /// any other. Values are checked against the accepted ones, then the kind. After the
+    /// scan, every required option without a default must have been given, then the
+    /// operands must fit the named operands.
     /// On the first error writes a one-line message naming the program (name, or
     /// argv[0] when name is empty) to *error when error is not null, and returns
     /// false; what was read before the error stays queryable. In the characters and

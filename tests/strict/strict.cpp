@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,16 @@ int main(int argc, char **argv) {
     velk::MergeableHeap<double> heap;
     heap.push(2.5);
     heap.push(1.5);
+    velk::MutableHeap<double, std::greater<double>> soonest;
+    const auto late = soonest.push(9.0);
+    soonest.push(4.0);
+    soonest.update(late, 1.0);
 
     const double fromVector = nearestValue<std::vector<double>>();
     const double fromArray = nearestValue<std::array<double, 2>>();
     const std::string line =
-        velk::stringPrintf("%d %zu %g %g %g %d", parsed ? 1 : 0, groups.root(1), heap.top(),
-                           fromVector, fromArray, VELKPP_VERSION);
+        velk::stringPrintf("%d %zu %g %g %g %g %d", parsed ? 1 : 0, groups.root(1), heap.top(),
+                           soonest.extract(), fromVector, fromArray, VELKPP_VERSION);
     std::puts(velk::stringReplace(line, " ", ",").c_str());
     return fromVector == fromArray ? 0 : 1;
 }

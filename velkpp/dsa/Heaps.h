@@ -3,37 +3,13 @@
 #ifndef VELKPP_DSA_HEAPS_H
 #define VELKPP_DSA_HEAPS_H
 
+#include "../detail/HeapCompare.h"
+
 #include <cstddef>
 #include <functional>
 #include <type_traits>
 
 namespace velk {
-
-namespace detail {
-
-/// Holds a heap's comparison: an empty, non-final one as a base, so that it takes no
-/// space (as the standard containers do it); any other one as a member.
-template <typename Compare, bool = std::is_empty<Compare>::value && !std::is_final<Compare>::value>
-class HeapCompare : private Compare {
-public:
-    inline HeapCompare() : Compare() {}
-    inline explicit HeapCompare(const Compare &_compare) : Compare(_compare) {}
-    inline const Compare &compare() const noexcept { return *this; }
-    inline Compare &compare() noexcept { return *this; }
-};
-
-template <typename Compare>
-class HeapCompare<Compare, false> {
-    Compare comp;
-
-public:
-    inline HeapCompare() : comp() {}  // value-initialised: a function pointer is null
-    inline explicit HeapCompare(const Compare &_compare) : comp(_compare) {}
-    inline const Compare &compare() const noexcept { return comp; }
-    inline Compare &compare() noexcept { return comp; }
-};
-
-}  // namespace detail
 
 /// A heap that melds: a weight-biased leftist tree, one node per element. The greatest
 /// element by Compare is on top: with std::less (the default) a max-heap, with
@@ -67,6 +43,10 @@ class MergeableHeap : private detail::HeapCompare<Compare> {
     /// A deep copy of the subtree at _node: same shape, weights and values.
     /// On failure nothing is left allocated.
     inline static Node *_dup(const Node *_node);
+    /// The leftist exchange at _node, whose right subtree is being melded: when _exchange,
+    /// the left child moves to the right and the left slot is returned for the melded
+    /// side, else the right slot.
+    inline static Node **_exchangeSlot(Node *_node, bool _exchange) noexcept;
     /// Melds two trees and returns the new root; _left keeps the top on ties.
     inline Node *_merge(Node *_left, Node *_right) noexcept;
     /// Melds in a new node holding Element(args...); on a throw nothing changes.
@@ -117,6 +97,11 @@ public:
     /// Removes the top element; the meld of its children cannot fail.
     /// Throws: std::out_of_range on an empty heap, changing nothing.
     inline void pop();
+    /// Removes the top element and returns it, moved out of its node: move-only elements
+    /// come out whole. Otherwise as pop().
+    /// Throws: std::out_of_range on an empty heap, changing nothing; what moving Element
+    /// throws, with the heap unchanged but for what that move did to the top.
+    inline Element extract();
     /// Releases every node; the heap is empty and usable.
     inline void clear() noexcept;
     /// Moves every element of *_heap2 into this heap (this heap's elements win ties)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <limits>
 #include <string>
@@ -21,6 +22,7 @@ template <typename Key>
 struct KdNode;
 template <typename Value>
 struct KdAnswer;
+class KdReader;
 }  // namespace detail
 
 /// Points of a fixed dimension, each with a payload value, and k-nearest queries.
@@ -37,14 +39,16 @@ struct KdAnswer;
 /// squared distance that comes out NaN (a coordinate and the point both +inf, or both
 /// -inf) counts as +inf. Squared distances overflow to +inf for points more than about
 /// 1.3e154 apart; such points then tie and go by value.
-/// Keys: a sequence of Key read by position, with size(). Key: compared with <,
-/// subtracted, squared with squ and converted to double. Value: copied and compared
-/// with <.
-/// Threads: the queries (query, rangeQuery, nearest, within) are const, but one that
-/// folds writes the tree. After build(), or after a query that followed the last insert,
-/// none folds until the next insert, so any number of threads may query the tree at
-/// once (each into a vector of its own); anything that changes it needs the tree to
-/// itself.
+/// Keys: a sequence of Key read by position, with size(). Key: default-constructible,
+/// compared with < and with != (a coordinate unequal to itself is NaN; == is never used),
+/// subtracted, squared with squ and converted to double. Value: copied and compared with
+/// <. A Value whose swap may throw is never moved by a rebuild, so that a call that
+/// throws changes nothing for it too.
+/// Threads: the queries (query, rangeQuery, nearest, within, nearestWithin, countWithin,
+/// inBox) are const, but one that folds writes the tree. After build(), or after a query
+/// that followed the last insert, none folds until the next insert, so any number of
+/// threads may query the tree at once (each into a vector of its own), or save it; an
+/// erase leaves them nothing to fold. Anything that changes the tree needs it to itself.
 template <typename Keys, typename Key, typename Value>
 class KD_Tree {
     /// A node of a search tree (detail/KdStatic.hpp).
@@ -64,19 +68,20 @@ public:
         Value value;   ///< the value inserted with the point
     };
 
-    /// A tree of dimension 0 holding nothing; give it a dimension with reset().
+    /// A tree of dimension 0 holding nothing; give it a dimension with reset(). Cost: O(1).
     inline KD_Tree();
-    /// An empty tree of points with _dimension coordinates.
+    /// An empty tree of points with _dimension coordinates. Cost: O(1).
     /// Throws: std::invalid_argument when _dimension is 0.
     inline explicit KD_Tree(size_t _dimension);
-    /// An independent copy of the points, their values and the search trees.
+    /// An independent copy of the points, their values and the search trees. Cost: O(d n).
     inline KD_Tree(const KD_Tree &) = default;
-    /// Replaces this tree by an independent copy of another.
+    /// Replaces this tree by an independent copy of another. Cost: O(d n).
     inline KD_Tree &operator=(const KD_Tree &) = default;
     /// Takes _other's points without copying them; _other keeps its dimension and
-    /// holds no point afterwards.
+    /// holds no point afterwards. Cost: O(1).
     inline KD_Tree(KD_Tree &&_other) noexcept;
     /// Releases this tree's points and takes _other's, as the move constructor does.
+    /// Cost: O(n) to release them.
     inline KD_Tree &operator=(KD_Tree &&_other) noexcept;
     inline ~KD_Tree();
 
@@ -85,12 +90,12 @@ public:
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// key is shorter than the dimension or holds a NaN, or value is a NaN;
     /// std::length_error beyond 2^32 points. Nothing is stored then.
-    /// Cost: amortised constant.
+    /// Cost: amortised O(d).
     inline void insert(const Keys &key, Value value);
     /// Rebuilds one balanced tree over all points when points were inserted since the
     /// last build() or the points lie in several trees; otherwise does nothing.
-    /// Cost: O(n log n). If memory runs out the points stay pending and the next
-    /// build() or query starts again.
+    /// Cost: O(d n log n) when points are pending. If memory runs out the points stay
+    /// pending and the next build() or query starts again.
     inline void build();
     /// The value of the k-th nearest point to point in the answer ordering, or of the
     /// last one when k exceeds the number of points. Folds pending points in first (see
@@ -98,20 +103,32 @@ public:
     /// Throws: std::logic_error on a tree of dimension 0; std::out_of_range when the
     /// tree holds no point; std::invalid_argument when k < 1 or point is shorter than
     /// the dimension or holds a NaN. The tree is unchanged then.
+    /// Cost: amortised O(d log^2 n) per point inserted since the last query or build(), to
+    /// fold it; then about O((d + k) log^2 n + k min(k, 256)) on spread-out data (the best k
+    /// are kept sorted by insertion up to 256, in a heap beyond), O(n (d + k)) at worst.
     inline Value query(const Keys &point, int k) const;
     /// The values of the min(k, n) nearest points, best first, so that
     /// query(point, k) == rangeQuery(point, k).back(). A std::vector<Value>.
-    /// Throws: as query().
+    /// Throws: as query(). Cost: as query(), plus the result.
     inline Values rangeQuery(const Keys &point, int k) const;
     /// The min(k, n) nearest points with their indices and squared distances, best
     /// first: their values are rangeQuery(point, k). Folds pending points in as query().
-    /// Throws: as query(); k = 0 is the k < 1 case.
+    /// Throws: as query(); k = 0 is the k < 1 case. Cost: as query().
     inline std::vector<Neighbor> nearest(const Keys &point, size_t k) const;
     /// Every point with squared distance at most radius2, best first; none on a tree
     /// without points. Folds pending points in as query().
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when
     /// radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
+    /// Cost: pending points folded in as by query(), then about O(d log^2 n + m log m) for
+    /// m answers on spread-out data, O(d n + m log m) at worst.
     inline std::vector<Neighbor> within(const Keys &point, double radius2) const;
+    /// nearest(Keys(point), k) for a point written in braces, {x} or {x, y}: a braced list
+    /// of coordinates is one point, never a batch. Only where Keys is made from such a
+    /// list.
+    /// Throws: as nearest().
+    template <typename K = Key,
+              typename = std::enable_if_t<std::is_constructible_v<Keys, std::initializer_list<K>>>>
+    inline std::vector<Neighbor> nearest(std::initializer_list<Key> point, size_t k) const;
     /// nearest(point, k) into out, in place of what it held. Its capacity is kept, so a
     /// vector passed to query after query allocates only when an answer outgrows it.
     /// Throws: as nearest(), leaving out unchanged; on any later error (memory runs out,
@@ -125,7 +142,9 @@ public:
     /// the hardware runs at once; 1: on the caller's thread). Pending points are folded
     /// in once, first, as by query().
     /// Throws: as nearest(), before any work; a bad point is named by its position.
-    /// Errors while answering (std::bad_alloc) reach the caller after every thread ends.
+    /// Errors while answering (std::bad_alloc, a value's copy) reach the caller after every
+    /// thread ends. With VELKPP_NO_THREADS every query runs on the caller's thread.
+    /// Cost: the single queries, divided among the threads.
     inline std::vector<std::vector<Neighbor>> nearest(const std::vector<Keys> &points, size_t k,
                                                       unsigned threads = 0) const;
     /// The min(k, m) nearest of the m points with squared distance at most radius2, best
@@ -133,6 +152,7 @@ public:
     /// points. Folds pending points in as query().
     /// Throws: std::logic_error on a tree of dimension 0; std::invalid_argument when k is
     /// 0, radius2 is NaN or negative, or point is shorter than the dimension or holds a NaN.
+    /// Cost: as nearest(), the radius pruning from the start.
     inline std::vector<Neighbor> nearestWithin(const Keys &point, size_t k, double radius2) const;
     /// nearestWithin(point, k, radius2) into out, in place of what it held, keeping its
     /// capacity as nearest() into a vector does.
@@ -143,6 +163,7 @@ public:
     /// within(point, radius2).size(), without building the answers. Folds pending points in
     /// as query().
     /// Throws: as within().
+    /// Cost: as within(), less the answers and their sort.
     inline size_t countWithin(const Keys &point, double radius2) const;
     /// The indices of the points x with low[c] <= x[c] <= high[c] in every coordinate c
     /// below the dimension, ascending; none when low[c] > high[c] for some c, or on a tree
@@ -159,18 +180,20 @@ public:
     /// the next insert takes getInsertCount(), never a freed index. True when the point was
     /// there, false when it was erased already.
     /// Throws: std::out_of_range when index is not below getInsertCount(); std::bad_alloc
-    /// from the first erase after clear(), reset() or load(), which notes where every
-    /// point lies. The tree is unchanged then.
-    /// Cost: amortised O(log n); that first erase O(n). Memory: when the erased points
-    /// come to outnumber the remaining ones in the trees, the erase rebuilds those over
-    /// the remaining points and shrinks every array to them (reserve()'s room goes
-    /// too); when no point remains it releases all. A table of 4 bytes per index from the
-    /// oldest remaining point's on stays.
+    /// from the first erase since the tree was made, cleared, reset or loaded, which notes
+    /// where every point lies. The tree is unchanged then.
+    /// Cost: amortised O(log n); that first erase O(n). Memory: when the erased points in
+    /// the search trees come to outnumber the remaining points, the erase rebuilds the
+    /// trees over the remaining points and shrinks every array to them (reserve()'s room
+    /// goes too); when no point remains it releases every array. Values whose swap may
+    /// throw stay where they are, by index, and keep their room. The table of where the
+    /// points lie, 4 bytes per index from the oldest remaining point's on, stays.
     /// Threads: like insert(), it needs the tree to itself. It leaves no work to the
-    /// queries: a tree that needed no fold before an erase needs none after it.
+    /// queries: a tree that needed no fold before an erase needs none after it (unless
+    /// memory ran out while it rebuilt; the points then wait in the tail).
     inline bool erase(size_t index);
     /// The number of indices given out since the last clear() or reset(): the index the
-    /// next insert takes. Erased points count; size() does not count them.
+    /// next insert takes. Erased points count; size() does not count them. Cost: O(1).
     inline size_t getInsertCount() const;
     /// Writes the tree to out in the format of the README: the points, values, indices and
     /// search trees as they are, pending points pending, erased points left out; load()
@@ -185,19 +208,24 @@ public:
     /// save of a tree of these Key and Value types: a truncated or changed stream (a
     /// 64-bit checksum), another format version, byte order, size or kind of Key or Value,
     /// counts or search trees that no save writes. Memory grows with the bytes actually
-    /// read, whatever the counts announce.
+    /// read, whatever the counts announce (or is taken at once when the stream says that
+    /// it holds them, as a string or a file does).
     /// Cost: O(d n).
     [[nodiscard]] static inline KD_Tree load(std::istream &in);
-    /// The number of points stored.
+    /// The number of points stored; erased ones are not. Cost: O(1).
     inline size_t size() const;
     /// The number of coordinates of every point (0 before reset() on a default tree).
+    /// Cost: O(1).
     inline size_t getDimension() const;
-    /// Room for n points in all, so that inserts up to that many do not reallocate.
-    /// Throws: std::length_error when n points cannot be held; std::bad_alloc.
+    /// Room for n points in all, so that inserts up to that many (erased points count)
+    /// do not reallocate; an erase that shrinks the arrays gives the room back.
+    /// Throws: std::length_error, before allocating anything, when n exceeds 2^32 (the most
+    /// a tree holds) or n points of this dimension cannot be held; std::bad_alloc.
+    /// Cost: O(d n) when it grows.
     inline void reserve(size_t n);
-    /// Removes every point; the dimension stays.
+    /// Removes every point; the dimension stays. Cost: O(n).
     inline void clear() noexcept;
-    /// Removes every point and sets the dimension to _dimension.
+    /// Removes every point and sets the dimension to _dimension. Cost: O(n).
     /// Throws: std::invalid_argument when _dimension is 0; the tree is unchanged then.
     inline void reset(size_t _dimension);
 
@@ -220,7 +248,8 @@ private:
     // Coordinates, values and insertion indices, in tree order after a build (the order
     // is free: answers depend only on distances, values and indices). A leaf's
     // coordinates are stored by dimension (see detail::KdBuilder::layLeaves), the tail's
-    // point by point, dimension per point.
+    // point by point, dimension per point. Values whose swap may throw stay in insertion
+    // order (detail::kdValuesMove).
     mutable detail::KdStore<Key> keys;
     mutable detail::KdStore<Value> values;
     /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
@@ -257,13 +286,16 @@ private:
     /// arguments); std::invalid_argument when point does not fit.
     template <typename Check>
     inline void _open(const char *member, const Keys &point, bool needsPoints, Check &&check) const;
+    /// The door of a search for the k nearest: _open() with points needed and k at least 1.
+    template <typename Count>
+    inline void _openCount(const char *member, const Keys &point, Count k) const;
     /// The dimension and, when needsPoints, the points, as _open() checks them.
     inline void _checkTree(const char *member, bool needsPoints) const;
-    /// Throws std::invalid_argument, naming member, when radius2 is NaN or negative.
-    static inline void _checkRadius(const char *member, double radius2);
     /// Throws std::invalid_argument, naming member, when k is below 1.
     template <typename Count>
     static inline void _checkCount(const char *member, Count k);
+    /// Throws std::invalid_argument, naming member, when radius2 is NaN or negative.
+    static inline void _checkRadius(const char *member, double radius2);
     /// Throws std::invalid_argument naming member and what ("key", "point") when point is
     /// shorter than the dimension or holds a NaN.
     inline void _checkPoint(const char *member, const Keys &point, const char *what) const;
@@ -325,6 +357,21 @@ private:
     /// After an erase: releases everything when no point remains, rebuilds over the
     /// remaining points when holes outnumber them.
     inline void _shrinkAfterErase();
+    /// The position of the point inserted at index, or NoPosition when it was erased.
+    inline size_t _positionOf(size_t index) const;
+    static constexpr size_t NoPosition = (std::numeric_limits<size_t>::max)();
+    /// Erases the point at pos, which is there.
+    inline void _eraseAt(size_t pos);
+    /// The first position of each node's subtree in a save, which leaves the holes out.
+    inline std::vector<size_t> _savedPositions() const;
+    /// The header's 8 bytes of sizes and kinds of Key and Value, the last 4 zero.
+    static inline const unsigned char *_formatKinds();
+    /// The header's counts, in the order written.
+    struct FormatCounts {
+        std::uint64_t dimension, inserted, points, indexed, nodes, blocks;
+    };
+    /// Reads and checks the header: everything up to the coordinates.
+    static inline FormatCounts _loadHeader(detail::KdReader &r);
     static inline void _encodeNode(unsigned char *to, const Node &node, std::uint32_t cmp,
                                    std::uint64_t end);
     static inline Node _decodeNode(const unsigned char *from);

@@ -78,7 +78,7 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
     if constexpr (std::is_floating_point_v<Value>)
         if (value != value)
             detail::fail<std::invalid_argument>("KD_Tree::insert", "value is NaN");
-    const size_t old = keys.size(), n = values.size();
+    const size_t old = keys.size(), n = indices.size();
     if (inserted > (std::numeric_limits<Index>::max)())
         detail::fail<std::length_error>("KD_Tree::insert",
                                         stringPrintf("no room beyond %zu points", inserted));
@@ -101,13 +101,13 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
-    if (indexed != values.size() || blocks.size() > 1 || holes != 0)
+    if (indexed != indices.size() || blocks.size() > 1 || holes != 0)
         _fold(0);
 }
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> Value {
-    _open("KD_Tree::query", point, true, [&] { _checkCount("KD_Tree::query", k); });
+    _openCount("KD_Tree::query", point, k);
     return _answer([&] {
         return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
             return *answers[count - 1].value;
@@ -117,7 +117,7 @@ inline auto KD_Tree<Keys, Key, Value>::query(const Keys &point, int k) const -> 
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) const -> Values {
-    _open("KD_Tree::rangeQuery", point, true, [&] { _checkCount("KD_Tree::rangeQuery", k); });
+    _openCount("KD_Tree::rangeQuery", point, k);
     return _answer([&] {
         return _withNearest(point, static_cast<size_t>(k), [](const Answer *answers, size_t count) {
             Values out;
@@ -132,7 +132,7 @@ inline auto KD_Tree<Keys, Key, Value>::rangeQuery(const Keys &point, int k) cons
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) const
     -> std::vector<Neighbor> {
-    _open("KD_Tree::nearest", point, true, [&] { _checkCount("KD_Tree::nearest", k); });
+    _openCount("KD_Tree::nearest", point, k);
     // Built where the answers are read and returned as it is, not filled through the form
     // into a vector: one copy less at small k (BM_KdUniform3K1_velkpp_nearest).
     return _answer([&] {
@@ -143,9 +143,16 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k) cons
 }
 
 template <typename Keys, typename Key, typename Value>
+template <typename K, typename>
+inline auto KD_Tree<Keys, Key, Value>::nearest(std::initializer_list<Key> point, size_t k) const
+    -> std::vector<Neighbor> {
+    return nearest(Keys(point), k);
+}
+
+template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::nearest(const Keys &point, size_t k,
                                                std::vector<Neighbor> &out) const {
-    _open("KD_Tree::nearest", point, true, [&] { _checkCount("KD_Tree::nearest", k); });
+    _openCount("KD_Tree::nearest", point, k);
     _answerInto(out, [&] {
         _withNearest(point, k,
                      [&](const Answer *answers, size_t count) { _neighbors(answers, count, out); });
@@ -202,7 +209,8 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
                                                  _pointProblem(points[i], "point").c_str()));
     _prepare();
     std::vector<std::vector<Neighbor>> out(points.size());
-    // Chunks of queries handed out one at a time keep the threads evenly busy.
+    // Chunks of queries handed out one at a time keep the threads evenly busy
+    // (BM_KdBatch_velkpp_T8).
     detail::parallelFor(points.size(), 64, threads, [&](size_t i) {
         out[i] = _withNearest(points[i], k, [this](const Answer *answers, size_t count) {
             return _neighbors(answers, count);
@@ -281,39 +289,10 @@ inline bool KD_Tree<Keys, Key, Value>::erase(size_t index) {
             stringPrintf("index %zu, but only %zu points were inserted", index, inserted));
     if (!located)
         _locate();
-    if (index < whereBase)
+    const size_t pos = _positionOf(index);
+    if (pos == NoPosition)
         return false;
-    Index &slot = where[index - whereBase];
-    const size_t pos = slot;
-    // With 2^32 positions the last one is numbered as Gone: then it is looked at.
-    if (pos == Gone && !(values.size() > Gone && indices[pos] == index &&
-                         (pos >= indexed || pos < nodes[_leafOf(pos)].end)))
-        return false;
-    slot = Gone;
-    // The point trades places with the last point of its leaf, or of the tail, which the
-    // leaf or the tail then no longer holds.
-    size_t last;
-    if (pos >= indexed) {
-        last = values.size() - 1;
-        detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, pos, last);
-    } else {
-        // A leaf's points are stored by dimension, its erased ones point by point after it.
-        Node &leaf = nodes[_leafOf(pos)];
-        last = --leaf.end;
-        ++holes;
-        detail::kdTakeFromLeaf(keys.data() + leaf.cmp * dimension, dimension, last + 1 - leaf.cmp,
-                               pos - leaf.cmp);
-        using std::swap;
-        swap(values[pos], values[last]);
-        swap(indices[pos], indices[last]);
-    }
-    if (pos != last)
-        where[indices[pos] - whereBase] = static_cast<Index>(pos);
-    if (pos >= indexed) {
-        keys.resize(last * dimension);
-        values.pop_back();
-        indices.pop_back();
-    }
+    _eraseAt(pos);
     _shrinkAfterErase();
     return true;
 }
@@ -326,38 +305,28 @@ inline size_t KD_Tree<Keys, Key, Value>::getInsertCount() const {
 // The format, in the byte order of the machine that writes it (see the README).
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
-    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value> &&
+                      detail::kdValuesMove<Value>,
                   "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
-    // Positions as saved: every leaf's points moved together over the holes before them.
-    // savedBeg[i] is the first saved position of node i's subtree.
-    std::vector<size_t> savedBeg(nodes.size());
-    size_t to = 0;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].right == 0) {
-            savedBeg[i] = to;
-            to += nodes[i].end - nodes[i].cmp;
-        }
-    for (size_t i = nodes.size(); i-- > 0;)
-        if (nodes[i].right != 0)
-            savedBeg[i] = savedBeg[i + 1];
-    const size_t savedIndexed = to;
-    // Calls f(beg, end) for every run of positions without holes, in order.
-    auto runs = [&](auto &&f) {
-        for (const Node &node : nodes)
-            if (node.right == 0)
-                f(static_cast<size_t>(node.cmp), node.end);
-        f(indexed, values.size());
-    };
+    const std::vector<size_t> savedBeg = _savedPositions();
+    size_t savedIndexed = 0;  // the points in the trees, leaf by leaf
+    for (const Node &node : nodes)
+        savedIndexed += node.right == 0 ? node.end - node.cmp : 0;
     detail::KdWriter w(out);
     w.put(FormatMagic, sizeof FormatMagic);
     w.put(FormatVersion);
     w.put(ByteOrderMark);
-    const unsigned char kinds[8] = {
-        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
-    w.put(kinds, sizeof kinds);
+    w.put(_formatKinds(), 8);
     const std::uint64_t counts[6] = {dimension,    inserted,     size(),
                                      savedIndexed, nodes.size(), blocks.size()};
     w.put(counts, sizeof counts);
+    // Every run of positions without holes, in order: each leaf's points, then the tail.
+    auto runs = [&](auto &&f) {
+        for (const Node &node : nodes)
+            if (node.right == 0)
+                f(static_cast<size_t>(node.cmp), node.end);
+        f(indexed, indices.size());
+    };
     runs([&](size_t beg, size_t end) {
         w.put(keys.data() + beg * dimension, (end - beg) * dimension * sizeof(Key));
     });
@@ -380,82 +349,40 @@ inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
 
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
-    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value> &&
+                      detail::kdValuesMove<Value>,
                   "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
-    auto refuse = [](const std::string &what) {
-        detail::fail<std::runtime_error>("KD_Tree::load", what);
-    };
     detail::KdReader r(in);
-    char magic[sizeof FormatMagic];
-    r.get(magic, sizeof magic, "magic string");
-    if (std::memcmp(magic, FormatMagic, sizeof magic) != 0)
-        refuse("not a saved KD_Tree: the magic string differs");
-    const std::uint32_t version = r.get<std::uint32_t>("header");
-    if (version != FormatVersion)
-        refuse(stringPrintf("format version %u; this library reads version %u", version,
-                            FormatVersion));
-    const std::uint32_t order = r.get<std::uint32_t>("header");
-    if (order != ByteOrderMark)
-        refuse(order == 0x04030201u
-                   ? "saved on a machine of the other byte order"
-                   : stringPrintf("byte order mark %#x, not %#x", order, ByteOrderMark));
-    unsigned char kinds[8];
-    r.get(kinds, sizeof kinds, "header");
-    const unsigned char want[8] = {
-        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
-    for (size_t i = 0; i < 4; i += 2)
-        if (kinds[i] != want[i] || kinds[i + 1] != want[i + 1])
-            refuse(stringPrintf("saved with a %s of %u bytes, kind '%c'; this tree's has %u "
-                                "bytes, kind '%c'",
-                                i == 0 ? "Key" : "Value", kinds[i], kinds[i + 1], want[i],
-                                want[i + 1]));
-    if (std::memcmp(kinds + 4, want + 4, 4) != 0)
-        refuse("the header's reserved bytes are not 0");
-    std::uint64_t counts[6];
-    r.get(counts, sizeof counts, "header");
-    const std::uint64_t dimension = counts[0], inserted = counts[1], points = counts[2],
-                        indexed = counts[3], nodeCount = counts[4], blockCount = counts[5];
-    const std::uint64_t maxPoints = std::uint64_t{1} << 32;
-    if (inserted > maxPoints || points > inserted || indexed > points ||
-        (dimension == 0 && inserted != 0) ||
-        (dimension != 0 &&
-         points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / dimension) ||
-        nodeCount > 2 * indexed || blockCount > 64 || (blockCount == 0) != (indexed == 0) ||
-        (nodeCount == 0) != (indexed == 0))
-        refuse(stringPrintf(
-            "counts that no save writes: dimension %llu, %llu inserted, %llu "
-            "points, %llu in %llu trees of %llu nodes",
-            static_cast<unsigned long long>(dimension), static_cast<unsigned long long>(inserted),
-            static_cast<unsigned long long>(points), static_cast<unsigned long long>(indexed),
-            static_cast<unsigned long long>(blockCount),
-            static_cast<unsigned long long>(nodeCount)));
+    const FormatCounts counts = _loadHeader(r);
     KD_Tree tree;
-    tree.dimension = static_cast<size_t>(dimension);
-    tree.inserted = static_cast<size_t>(inserted);
-    tree.indexed = static_cast<size_t>(indexed);
-    r.getArray(tree.keys, static_cast<size_t>(points * dimension), "coordinates");
-    r.getArray(tree.values, static_cast<size_t>(points), "values");
-    r.getArray(tree.indices, static_cast<size_t>(points), "indices");
+    tree.dimension = static_cast<size_t>(counts.dimension);
+    tree.inserted = static_cast<size_t>(counts.inserted);
+    tree.indexed = static_cast<size_t>(counts.indexed);
+    const size_t points = static_cast<size_t>(counts.points);
+    r.getArray(tree.keys, points * tree.dimension, "coordinates");
+    r.getArray(tree.values, points, "values");
+    r.getArray(tree.indices, points, "indices");
     std::vector<unsigned char> records;
-    r.getArray(records, static_cast<size_t>(nodeCount) * NodeBytes, "search trees");
-    tree.nodes.resize(static_cast<size_t>(nodeCount));
+    r.getArray(records, static_cast<size_t>(counts.nodes) * NodeBytes, "search trees");
+    tree.nodes.resize(static_cast<size_t>(counts.nodes));
     for (size_t i = 0; i < tree.nodes.size(); ++i)
         tree.nodes[i] = _decodeNode(records.data() + i * NodeBytes);
     std::vector<std::uint64_t> pairs;
-    r.getArray(pairs, static_cast<size_t>(2 * blockCount), "search trees");
-    for (size_t b = 0; b < blockCount; ++b)
+    r.getArray(pairs, static_cast<size_t>(2 * counts.blocks), "search trees");
+    for (size_t b = 0; b < counts.blocks; ++b)
         tree.blocks.push_back(
             Block{static_cast<size_t>(pairs[2 * b]), static_cast<size_t>(pairs[2 * b + 1])});
     const std::uint64_t sum = r.checksum();
     if (r.get<std::uint64_t>("checksum") != sum)
-        refuse("the checksum differs: the stream was changed");
+        detail::fail<std::runtime_error>("KD_Tree::load",
+                                         "the checksum differs: the stream was changed");
     tree._checkLoaded();
     return tree;
 }
 
 template <typename Keys, typename Key, typename Value>
 inline size_t KD_Tree<Keys, Key, Value>::size() const {
-    return values.size() - holes;
+    return indices.size() - holes;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -465,6 +392,11 @@ inline size_t KD_Tree<Keys, Key, Value>::getDimension() const {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::reserve(size_t n) {
+    constexpr unsigned long long most = (std::numeric_limits<Index>::max)() + 1ull;
+    if (static_cast<unsigned long long>(n) > most)
+        detail::fail<std::length_error>(
+            "KD_Tree::reserve",
+            stringPrintf("no room for %zu points; a tree holds at most %llu", n, most));
     if (dimension != 0 && n > keys.max_size() / dimension)
         detail::fail<std::length_error>(
             "KD_Tree::reserve",
@@ -507,6 +439,13 @@ inline void KD_Tree<Keys, Key, Value>::_open(const char *member, const Keys &poi
 }
 
 template <typename Keys, typename Key, typename Value>
+template <typename Count>
+inline void KD_Tree<Keys, Key, Value>::_openCount(const char *member, const Keys &point,
+                                                  Count k) const {
+    _open(member, point, true, [&] { _checkCount(member, k); });
+}
+
+template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkTree(const char *member, bool needsPoints) const {
     if (dimension == 0)
         detail::fail<std::logic_error>(member, "the tree has dimension 0; reset() gives it one");
@@ -515,18 +454,18 @@ inline void KD_Tree<Keys, Key, Value>::_checkTree(const char *member, bool needs
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_checkRadius(const char *member, double radius2) {
-    if (!(radius2 >= 0.0))
-        detail::fail<std::invalid_argument>(
-            member, stringPrintf("radius2 is %g, not a number at least 0", radius2));
-}
-
-template <typename Keys, typename Key, typename Value>
 template <typename Count>
 inline void KD_Tree<Keys, Key, Value>::_checkCount(const char *member, Count k) {
     if (k < 1)
         detail::fail<std::invalid_argument>(
             member, stringPrintf("k is %lld, not at least 1", static_cast<long long>(k)));
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_checkRadius(const char *member, double radius2) {
+    if (!(radius2 >= 0.0))
+        detail::fail<std::invalid_argument>(
+            member, stringPrintf("radius2 is %g, not a number at least 0", radius2));
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -553,7 +492,7 @@ inline std::string KD_Tree<Keys, Key, Value>::_pointProblem(const Keys &point,
         return stringPrintf("%s of %zu coordinates, dimension %zu", what,
                             static_cast<size_t>(point.size()), dimension);
     size_t c = 0;
-    while (point[c] == point[c])  // a coordinate below the dimension is NaN
+    while (!(point[c] != point[c]))  // a coordinate below the dimension is NaN
         ++c;
     return stringPrintf("coordinate %zu of the %s is NaN", c, what);
 }
@@ -650,13 +589,13 @@ inline void KD_Tree<Keys, Key, Value>::_place(const Answer *answers, size_t coun
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_prepare() const {
-    if (values.size() - indexed < TailMax)
+    if (indices.size() - indexed < TailMax)
         return;
     // The logarithmic method: the tail joins the blocks at the back that are at most
     // twice as large as what is merged so far. Block sizes then more than double
     // towards the front, so there are O(log n) blocks and a point is rebuilt O(log n)
     // times, each time into a block at least 1.5 times as large.
-    size_t first = blocks.size(), merged = values.size() - indexed;
+    size_t first = blocks.size(), merged = indices.size() - indexed;
     while (first > 0 && _blockEnd(first - 1) - blocks[first - 1].beg <= 2 * merged) {
         --first;
         merged += _blockEnd(first) - blocks[first].beg;
@@ -683,21 +622,20 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     blocks.resize(first);
     nodes.resize(nodeBeg);
     indexed = beg;
-    if (beg == values.size())
+    if (beg == indices.size())
         return;
     try {
         blocks.reserve(first + 1);
         _dispatch([&](auto d) {
             constexpr size_t D = decltype(d)::value;
-            // The splits give fewer than 4n / leaf size nodes for n points (about an eighth
-            // of n at 24). Reserving that costs no memory beyond the pages used, and spares
-            // the copy and the doubled peak of a growing array; growth stays geometric
-            // across folds.
-            const size_t want = nodeBeg + 4 * (values.size() - beg) / detail::kdLeafSize<D> + 1;
+            // The splits give fewer than 4n / leaf size nodes for n points. Reserving that
+            // costs no memory beyond the pages used, and spares the copy and the doubled
+            // peak of a growing array (kd_memory); growth stays geometric across folds.
+            const size_t want = nodeBeg + 4 * (indices.size() - beg) / detail::kdLeafSize<D> + 1;
             if (nodes.capacity() < want)
                 nodes.reserve((std::max)(want, 2 * nodes.capacity()));
             detail::KdBuilder<Key, Value, D> builder(keys, values, indices, nodes, dimension);
-            builder.build(beg, values.size());
+            builder.build(beg, indices.size());
             builder.layLeaves(nodeBeg, true);
         });
     } catch (...) {
@@ -705,7 +643,7 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
         throw;
     }
     blocks.push_back(Block{beg, nodeBeg});
-    indexed = values.size();
+    indexed = indices.size();
     _relocate(beg, indexed);
 }
 
@@ -736,7 +674,7 @@ inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) c
     auto searchAll = [&](const Key *q, double *dist2_v) {
         for (const Block &block : blocks)  // the largest first: its answers prune the rest
             trees.search(block.root, q, dist2_v, best);
-        trees.scan(indexed, values.size(), q, best);
+        trees.scan(indexed, indices.size(), q, best);
     };
     if constexpr (D == 0) {
         std::vector<Key> q(dimension);
@@ -772,19 +710,27 @@ inline void KD_Tree<Keys, Key, Value>::_inBox(const Keys &low, const Keys &high,
     const detail::KdSearcher<Key, Value, D> trees(keys, values, indices, nodes, dimension);
     for (const Block &block : blocks)
         trees.box(block.root, lo, hi, out);
-    trees.boxScan(indexed, values.size(), lo, hi, out);
+    trees.boxScan(indexed, indices.size(), lo, hi, out);
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_locate() {
-    std::vector<Index> table(inserted, Gone);
+    // From the oldest remaining point's index on: none before it needs a place.
+    size_t oldest = inserted;
+    for (const Node &node : nodes)
+        if (node.right == 0)
+            for (size_t p = node.cmp; p < node.end; ++p)
+                oldest = (std::min)(oldest, static_cast<size_t>(indices[p]));
+    for (size_t p = indexed; p < indices.size(); ++p)
+        oldest = (std::min)(oldest, static_cast<size_t>(indices[p]));
+    std::vector<Index> table(inserted - oldest, Gone);
     where.swap(table);
-    whereBase = 0;
+    whereBase = oldest;
     located = true;
     for (const Node &node : nodes)
         if (node.right == 0)
             _relocate(node.cmp, node.end);
-    _relocate(indexed, values.size());
+    _relocate(indexed, indices.size());
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -820,9 +766,10 @@ inline void KD_Tree<Keys, Key, Value>::_squeeze(size_t first) const {
         if (nodes[i].right == 0)
             keep(nodes[i].cmp, nodes[i].end);
     holes -= indexed - to;
-    keep(indexed, values.size());
+    keep(indexed, indices.size());
     keys.resize(to * dimension);
-    values.erase(values.begin() + static_cast<std::ptrdiff_t>(to), values.end());
+    if constexpr (detail::kdValuesMove<Value>)  // else values stay by index
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(to), values.end());
     indices.resize(to);
     _relocate(beg, to);
 }
@@ -832,7 +779,8 @@ inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
     if (size() == 0) {
         // Every array released; the indices given out stay given out.
         decltype(keys)().swap(keys);
-        decltype(values)().swap(values);
+        if constexpr (detail::kdValuesMove<Value>)  // else the next index finds its place
+            decltype(values)().swap(values);
         decltype(indices)().swap(indices);
         Nodes().swap(nodes);
         std::vector<Block>().swap(blocks);
@@ -846,7 +794,8 @@ inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
     try {
         _fold(0);
         keys.shrink_to_fit();
-        values.shrink_to_fit();
+        if constexpr (detail::kdValuesMove<Value>)
+            values.shrink_to_fit();
         indices.shrink_to_fit();
         nodes.shrink_to_fit();
         const Index oldest = *std::min_element(indices.begin(), indices.end());
@@ -892,35 +841,45 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoaded() const {
     if (twice)
         refuse("two points have the same index");
     for (size_t b = 0; b < blocks.size(); ++b) {
+        // A tree whose points were all erased holds no position in a save.
         const bool inOrder =
             b == 0 ? blocks[b].beg == 0 && blocks[b].root == 0
-                   : blocks[b - 1].beg < blocks[b].beg && blocks[b - 1].root < blocks[b].root;
-        if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg >= indexed)
+                   : blocks[b - 1].beg <= blocks[b].beg && blocks[b - 1].root < blocks[b].root;
+        if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg > indexed)
             refuse("the search trees' ranges are out of order");
         _checkLoadedTree(b);
     }
 }
 
 // Walks the block's nodes in preorder: each must be the next one of the array and split
-// its positions strictly inside them, a leaf must hold exactly the positions it is given,
-// and its points must lie in its cell, the box that the gaps on its path leave: the
-// bounds that the searches rely on.
+// its positions (a side may hold none: its points were erased before the save), a leaf
+// must hold exactly the positions it is given, and its points must lie in its cell, the
+// box that the gaps on its path leave: the bounds that the searches rely on. The cell is
+// one box, narrowed on the way down and restored from a log of what each depth changed.
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
     auto refuse = [](const char *what) { detail::fail<std::runtime_error>("KD_Tree::load", what); };
     struct Visit {
         size_t node, beg, end, depth;
-        size_t parent;  // or the root itself
+        size_t at;  // the entry of the cell that the split above narrows to bound
+        Key bound;
+    };
+    struct Narrowed {
+        size_t at;
+        Key old;
     };
     const size_t d = dimension, root = blocks[block].root;
     const size_t nodeEnd = block + 1 < blocks.size() ? blocks[block + 1].root : nodes.size();
-    // The cell of the node being visited at each depth: lowest coordinates, then highest.
+    // Lowest coordinates, then highest; none to check (and no room taken) without points.
+    const bool points = !keys.empty();
+    std::vector<Key> cell(points ? 2 * d : 0);
     constexpr bool inf = std::numeric_limits<Key>::has_infinity;
-    const Key least =
-        inf ? -std::numeric_limits<Key>::infinity() : std::numeric_limits<Key>::lowest();
-    const Key most = inf ? std::numeric_limits<Key>::infinity() : (std::numeric_limits<Key>::max)();
-    std::vector<Key> cells(2 * d * DepthMax);
-    std::vector<Visit> stack{{root, blocks[block].beg, _blockEnd(block), 0, root}};
+    std::fill(cell.begin(), cell.begin() + static_cast<std::ptrdiff_t>(cell.size() / 2),
+              inf ? -std::numeric_limits<Key>::infinity() : std::numeric_limits<Key>::lowest());
+    std::fill(cell.begin() + static_cast<std::ptrdiff_t>(cell.size() / 2), cell.end(),
+              inf ? std::numeric_limits<Key>::infinity() : (std::numeric_limits<Key>::max)());
+    std::vector<Narrowed> log;  // log[t - 1]: what the visit at depth t changed
+    std::vector<Visit> stack{{root, blocks[block].beg, _blockEnd(block), 0, 0, Key()}};
     size_t next = root;
     while (!stack.empty()) {
         const Visit v = stack.back();
@@ -928,23 +887,21 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
         if (v.node != next || next >= nodeEnd)
             refuse("a search tree is malformed");
         ++next;
-        Key *lo = cells.data() + 2 * d * v.depth, *hi = lo + d;
-        if (v.depth == 0) {
-            std::fill(lo, hi, least);
-            std::fill(hi, hi + d, most);
-        } else {
-            std::copy_n(lo - 2 * d, 2 * d, lo);
-            const Node &parent = nodes[v.parent];
-            if (v.node == v.parent + 1)
-                hi[parent.cmp] = parent.low;
-            else
-                lo[parent.cmp] = parent.high;
+        for (; log.size() >= v.depth && !log.empty(); log.pop_back())  // back to the parent's
+            cell[log.back().at] = log.back().old;
+        if (points && v.depth > 0) {
+            Key &x = cell[v.at];
+            log.push_back(Narrowed{v.at, x});
+            if (v.at < d ? x < v.bound : v.bound < x)
+                x = v.bound;
         }
         const Node &node = nodes[v.node];
         if (node.right == 0) {
             if (node.cmp != v.beg || node.end != v.end)
                 refuse("a leaf does not hold its positions");
-            // Stored by dimension: coordinate c's row, then the next.
+            if (!points)
+                continue;
+            const Key *lo = cell.data(), *hi = lo + d;
             bool inside = true;
             const Key *x = keys.data() + v.beg * d;
             for (size_t c = 0; c < d; ++c)
@@ -955,15 +912,129 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
             continue;
         }
         if (node.cmp >= d || node.right <= v.node + 1 || node.right >= nodeEnd ||
-            !(v.beg < node.end && node.end < v.end) || v.depth + 1 >= DepthMax)
+            !(v.beg <= node.end && node.end <= v.end) || v.depth + 1 >= DepthMax)
             refuse("a search tree is malformed");
         if (node.low != node.low || node.high != node.high || node.high < node.low)
             refuse("a split's bounds do not hold its points");
-        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1, v.node});
-        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1, v.node});
+        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1, node.cmp, node.high});
+        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1, d + node.cmp, node.low});
     }
     if (next != nodeEnd)
         refuse("a search tree is malformed");
+}
+
+template <typename Keys, typename Key, typename Value>
+inline size_t KD_Tree<Keys, Key, Value>::_positionOf(size_t index) const {
+    if (index < whereBase)
+        return NoPosition;
+    const size_t pos = where[index - whereBase];
+    // With 2^32 positions the last one is numbered as Gone: then it is looked at.
+    if (pos == Gone && !(indices.size() > Gone && indices[pos] == index &&
+                         (pos >= indexed || pos < nodes[_leafOf(pos)].end)))
+        return NoPosition;
+    return pos;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline void KD_Tree<Keys, Key, Value>::_eraseAt(size_t pos) {
+    where[indices[pos] - whereBase] = Gone;
+    // The point trades places with the last point of its leaf, or of the tail, which the
+    // leaf or the tail then no longer holds.
+    const bool pending = pos >= indexed;
+    size_t last;
+    if (pending) {
+        last = indices.size() - 1;
+        detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, pos, last);
+    } else {
+        // A leaf's points are stored by dimension, its erased ones point by point after it.
+        Node &leaf = nodes[_leafOf(pos)];
+        last = --leaf.end;
+        ++holes;
+        detail::kdTakeFromLeaf(keys.data() + leaf.cmp * dimension, dimension, last + 1 - leaf.cmp,
+                               pos - leaf.cmp);
+        using std::swap;
+        if constexpr (detail::kdValuesMove<Value>)
+            swap(values[pos], values[last]);
+        swap(indices[pos], indices[last]);
+    }
+    if (pos != last)
+        where[indices[pos] - whereBase] = static_cast<Index>(pos);
+    if (pending) {
+        keys.resize(last * dimension);
+        if constexpr (detail::kdValuesMove<Value>)
+            values.pop_back();
+        indices.pop_back();
+    }
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_savedPositions() const -> std::vector<size_t> {
+    std::vector<size_t> savedBeg(nodes.size());
+    size_t to = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].right == 0) {
+            savedBeg[i] = to;
+            to += nodes[i].end - nodes[i].cmp;
+        }
+    for (size_t i = nodes.size(); i-- > 0;)  // an inner node's subtree starts with its left's
+        if (nodes[i].right != 0)
+            savedBeg[i] = savedBeg[i + 1];
+    return savedBeg;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_formatKinds() -> const unsigned char * {
+    static constexpr unsigned char kinds[8] = {
+        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
+    return kinds;
+}
+
+template <typename Keys, typename Key, typename Value>
+inline auto KD_Tree<Keys, Key, Value>::_loadHeader(detail::KdReader &r) -> FormatCounts {
+    auto refuse = [](const std::string &what) {
+        detail::fail<std::runtime_error>("KD_Tree::load", what);
+    };
+    char magic[sizeof FormatMagic];
+    r.get(magic, sizeof magic, "magic string");
+    if (std::memcmp(magic, FormatMagic, sizeof magic) != 0)
+        refuse("not a saved KD_Tree: the magic string differs");
+    const std::uint32_t version = r.get<std::uint32_t>("header");
+    if (version != FormatVersion)
+        refuse(stringPrintf("format version %u; this library reads version %u", version,
+                            FormatVersion));
+    const std::uint32_t order = r.get<std::uint32_t>("header");
+    if (order != ByteOrderMark)
+        refuse(order == 0x04030201u
+                   ? "saved on a machine of the other byte order"
+                   : stringPrintf("byte order mark %#x, not %#x", order, ByteOrderMark));
+    unsigned char kinds[8];
+    r.get(kinds, sizeof kinds, "header");
+    const unsigned char *want = _formatKinds();
+    for (size_t i = 0; i < 4; i += 2)
+        if (kinds[i] != want[i] || kinds[i + 1] != want[i + 1])
+            refuse(stringPrintf("saved with a %s of %u bytes, kind '%c'; this tree's has %u "
+                                "bytes, kind '%c'",
+                                i == 0 ? "Key" : "Value", kinds[i], kinds[i + 1], want[i],
+                                want[i + 1]));
+    if (std::memcmp(kinds + 4, want + 4, 4) != 0)
+        refuse("the header's reserved bytes are not 0");
+    FormatCounts c;
+    r.get(&c, sizeof c, "header");
+    const std::uint64_t maxPoints = std::uint64_t{1} << 32;
+    if (c.inserted > maxPoints || c.points > c.inserted || c.indexed > c.points ||
+        (c.dimension == 0 && (c.inserted != 0 || c.blocks != 0)) ||
+        (c.dimension != 0 &&
+         c.points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / c.dimension) ||
+        c.nodes > maxPoints || c.blocks > 64 || (c.blocks == 0) != (c.nodes == 0) ||
+        (c.blocks == 0 && c.indexed != 0))
+        refuse(stringPrintf(
+            "counts that no save writes: dimension %llu, %llu inserted, %llu "
+            "points, %llu in %llu trees of %llu nodes",
+            static_cast<unsigned long long>(c.dimension),
+            static_cast<unsigned long long>(c.inserted), static_cast<unsigned long long>(c.points),
+            static_cast<unsigned long long>(c.indexed), static_cast<unsigned long long>(c.blocks),
+            static_cast<unsigned long long>(c.nodes)));
+    return c;
 }
 
 template <typename Keys, typename Key, typename Value>

@@ -5,6 +5,8 @@
 
 #include "Heaps.h"
 
+#include "../detail/error.hpp"
+
 #include <cstdint>
 #include <stdexcept>
 #include <type_traits>
@@ -76,21 +78,42 @@ inline auto MergeableHeap<Element, Compare>::_dup(const Node *_node) -> Node * {
 }
 
 template <typename Element, typename Compare>
+inline auto MergeableHeap<Element, Compare>::_exchangeSlot(Node *_node, bool _exchange) noexcept
+    -> Node ** {
+    // The plain form:
+    //     if (_exchange) {
+    //         _node->r_child = _node->l_child;
+    //         return &_node->l_child;
+    //     }
+    //     return &_node->r_child;
+    // computed with masks instead: on random data the exchange is close to a coin flip, and
+    // a mispredicted branch costs more than the masks (BM_PushRandomPopAll and
+    // BM_MeldThenDrain while the heap fits in cache, BM_PushDescendingPopAll at every size).
+    // Without an exchange r_child is cleared, but it is the slot filled next.
+    const uintptr_t mask = uintptr_t(0) - uintptr_t(_exchange);
+    const uintptr_t lc = reinterpret_cast<uintptr_t>(_node->l_child);
+    const uintptr_t ls = reinterpret_cast<uintptr_t>(&_node->l_child);
+    const uintptr_t rs = reinterpret_cast<uintptr_t>(&_node->r_child);
+    _node->r_child = reinterpret_cast<Node *>(lc & mask);
+    return reinterpret_cast<Node **>((ls & mask) | (rs & ~mask));
+}
+
+template <typename Element, typename Compare>
 inline auto MergeableHeap<Element, Compare>::_merge(Node *_left, Node *_right) noexcept -> Node * {
-    // One pass down the right paths, with no recursion and no stack. The weight of a
-    // meld is the sum of its inputs' weights, so at each winner both its new weight
-    // and the weight of its melded right side are known before descending: the
-    // leftist exchange is decided on the way down, exactly as the recursive meld
-    // decides it on the way back up. The winner's old right subtree stays the first
-    // argument of the next step, so ties are kept the same way. A comparison that
-    // threw part-way would leave weights already raised and the current slot unfilled
-    // (a subtree lost, or a child linked twice): hence noexcept.
+    // The textbook meld, run top-down in one pass with no recursion: the weight of a meld is
+    // the sum of its inputs' weights, so at each winner both its new weight and the weight
+    // of its melded right side are known before descending, and the leftist exchange is
+    // decided on the way down, as the recursive meld decides it on the way back up. The
+    // winner's old right subtree stays the first argument of the next step, so ties are
+    // kept the same way. A comparison that threw part-way would leave weights already
+    // raised and the current slot unfilled (a subtree lost, or a child linked twice):
+    // hence noexcept.
     Compare &order = this->compare();
     Node *result = nullptr;
     Node **slot = &result;
     while (_left != nullptr && _right != nullptr) {
-        // A branch: a predicted one lets the next node's load start early (a computed
-        // select measured 35-85% slower).
+        // A branch, not a computed select: a predicted branch lets the next node's load
+        // start early (BM_PushRandomPopAll, BM_MeldThenDrain).
         if (order(_left->value, _right->value))
             std::swap(_left, _right);
         Node *const rest = _left->r_child;
@@ -100,19 +123,7 @@ inline auto MergeableHeap<Element, Compare>::_merge(Node *_left, Node *_right) n
         const size_t rw = restw + _right->weight;
         _left->weight = lw + rw + 1;
         *slot = _left;
-        // The leftist exchange is computed, not branched on: on random data it is
-        // close to a coin flip, and a mispredicted branch costs more than the masks.
-        // Against a plain if: 20-24% faster random push/pop and meld-then-drain at
-        // 1e4, 17% at 1e5, 0-2% at 1e6 (memory-bound), 15% on descending pushes.
-        // On an exchange the melded side goes to the left slot and the old left child
-        // to the right; without one the right slot is filled next, so what it holds
-        // in between does not matter.
-        const uintptr_t mask = uintptr_t(0) - uintptr_t(lw < rw);
-        const uintptr_t lc = reinterpret_cast<uintptr_t>(_left->l_child);
-        const uintptr_t ls = reinterpret_cast<uintptr_t>(&_left->l_child);
-        const uintptr_t rs = reinterpret_cast<uintptr_t>(&_left->r_child);
-        _left->r_child = reinterpret_cast<Node *>(lc & mask);
-        slot = reinterpret_cast<Node **>((ls & mask) | (rs & ~mask));
+        slot = _exchangeSlot(_left, lw < rw);  // the melded side goes into the slot returned
         _left = rest;
     }
     *slot = _left != nullptr ? _left : _right;
@@ -178,7 +189,7 @@ inline void MergeableHeap<Element, Compare>::moveTo(MergeableHeap *other) noexce
 template <typename Element, typename Compare>
 inline auto MergeableHeap<Element, Compare>::top() const -> const Element & {
     if (root == nullptr)
-        throw std::out_of_range("MergeableHeap: top of an empty heap");
+        detail::fail<std::out_of_range>("MergeableHeap::top", "the heap is empty");
     return root->value;
 }
 
@@ -211,10 +222,21 @@ inline void MergeableHeap<Element, Compare>::emplace(Args &&...args) {
 template <typename Element, typename Compare>
 inline void MergeableHeap<Element, Compare>::pop() {
     if (root == nullptr)
-        throw std::out_of_range("MergeableHeap: pop of an empty heap");
+        detail::fail<std::out_of_range>("MergeableHeap::pop", "the heap is empty");
     Node *const old = root;
     root = _merge(old->l_child, old->r_child);
     delete old;  // after the meld: its loads need not wait for the release
+}
+
+template <typename Element, typename Compare>
+inline auto MergeableHeap<Element, Compare>::extract() -> Element {
+    if (root == nullptr)
+        detail::fail<std::out_of_range>("MergeableHeap::extract", "the heap is empty");
+    Node *const old = root;
+    Element value(std::move(old->value));  // may throw: the tree is untouched
+    root = _merge(old->l_child, old->r_child);
+    delete old;
+    return value;
 }
 
 template <typename Element, typename Compare>

@@ -17,7 +17,7 @@ namespace detail {
 /// Plain values (trivially copyable, with a default constructor) are written into a result
 /// member by member, in place. A result built whole and then copied in can be read back in
 /// wider pieces than the writes that built it, and such a load waits until those writes
-/// reach the cache. Other values are copied in whole.
+/// reach the cache (BM_KdUniform3K10_velkpp_nearest). Other values are copied in whole.
 template <typename Value>
 constexpr bool kdPlainValue =
     std::is_trivially_copyable_v<Value> &&std::is_default_constructible_v<Value>;
@@ -26,7 +26,8 @@ constexpr bool kdPlainValue =
 /// stack.
 constexpr size_t kdSortedMax = 32;
 /// Counts up to this one are kept sorted by insertion; larger ones in a heap, where an
-/// insertion would move too many. Radius searches keep this many sorted as they come.
+/// insertion would move too many (BM_KdUniform3K100_velkpp_query). Radius searches keep
+/// this many sorted as they come.
 constexpr size_t kdInsertMax = 256;
 
 /// One candidate answer: its squared distance, its point's value in place, and its index.
@@ -211,6 +212,8 @@ private:
 /// Counts the answers within a fixed squared distance: the search offers only those.
 template <typename Value>
 struct KdCountSet {
+    /// The scans add to count themselves (kdCountsOnly).
+    static constexpr bool countsOnly = true;
     void offer(double, const Value *, size_t) { ++count; }
 
     const double limit;

@@ -28,6 +28,8 @@ namespace detail {
 class KdChecksum {
 public:
     void add(const void *data, size_t n) {
+        if (n == 0)
+            return;  // data may be null then
         const unsigned char *p = static_cast<const unsigned char *>(data);
         total += n;
         if (pendingSize != 0) {
@@ -99,7 +101,7 @@ public:
         const char *p = static_cast<const char *>(data);
         while (n != 0) {
             if (used == buffer.size())
-                flush();
+                _flush();
             const size_t take = (std::min)(n, buffer.size() - used);
             std::memcpy(buffer.data() + used, p, take);
             used += take;
@@ -116,14 +118,14 @@ public:
     void finish() {
         const std::uint64_t h = sum.value();
         put(h);
-        flush();
+        _flush();
         out.flush();
         if (!out)
             fail<std::runtime_error>("KD_Tree::save", "the stream refused the write");
     }
 
 private:
-    void flush() {
+    void _flush() {
         out.write(buffer.data(), static_cast<std::streamsize>(used));
         used = 0;
     }

@@ -17,6 +17,14 @@
 #include <utility>
 #include <vector>
 
+/// Forces a small function into its callers, where the compiler's own limits would leave a
+/// call inside a hot loop.
+#if defined(__GNUC__)
+#define VELKPP_DETAIL_INLINE __attribute__((always_inline)) inline
+#else
+#define VELKPP_DETAIL_INLINE inline
+#endif
+
 namespace velk {
 namespace detail {
 
@@ -44,6 +52,13 @@ constexpr size_t kdLeafSize = D == 2 ? 16 : 24;
 /// The largest leaf size of any dimension.
 constexpr size_t kdLeafMax = 24;
 
+/// Whether the build moves values with their points. A swap that may throw could lose a
+/// value halfway, so such values stay in insertion order instead, each found through its
+/// point's insertion index: the build then never moves them, at the cost of one indirect
+/// read per answer offered.
+template <typename Value>
+constexpr bool kdValuesMove = std::is_nothrow_swappable_v<Value>;
+
 /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an integral
 /// one, so that no difference overflows; never fused into the add that follows.
 template <typename Key>
@@ -54,14 +69,23 @@ inline double kdTerm(const Key &a, const Key &b) {
         return unfused(static_cast<double>(squ(a - b)));
 }
 
-/// Exchanges the points at positions a and b of the flat arrays, d coordinates each.
+/// Whether a candidate set only counts what it is offered (its countsOnly is true).
+template <typename Best, typename = void>
+constexpr bool kdCountsOnly = false;
+template <typename Best>
+constexpr bool kdCountsOnly<Best, std::void_t<decltype(Best::countsOnly)>> = Best::countsOnly;
+
+/// Exchanges the points at positions a and b of the flat arrays, d coordinates each, and
+/// their values when kdValuesMove.
 template <typename Key, typename Value>
-inline void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d, size_t a, size_t b) {
+VELKPP_DETAIL_INLINE void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d,
+                                       size_t a, size_t b) {
     using std::swap;
     Key *ka = keys + a * d, *kb = keys + b * d;
     for (size_t c = 0; c < d; ++c)
         swap(ka[c], kb[c]);
-    swap(values[a], values[b]);
+    if constexpr (kdValuesMove<Value>)
+        swap(values[a], values[b]);
     swap(indices[a], indices[b]);
 }
 
@@ -103,8 +127,8 @@ inline void kdTakeFromLeaf(Key *k, size_t d, size_t len, size_t i) {
 
 /// Builds one tree over positions beg .. end-1 of the flat arrays (dimension coordinates
 /// per point in keys, then values and insertion indices), reordering the points there and
-/// appending the tree's nodes. D is the dimension where the code is compiled for one, else
-/// 0. Cost: O(d n log n) for n points.
+/// appending the tree's nodes. Values move with their points only when kdValuesMove. D is the
+/// dimension where the code is compiled for one, else 0. Cost: O(d n log n) for n points.
 template <typename Key, typename Value, size_t D>
 class KdBuilder {
 public:
@@ -375,7 +399,11 @@ private:
         }
     }
 
-    void _swapPoints(size_t a, size_t b) { kdSwapPoints(keys, values, indices, _dim(), a, b); }
+    // Inlined by force: as a call, inside the partition loops, it makes a build slower
+    // (BM_KdUniform3Build_velkpp).
+    VELKPP_DETAIL_INLINE void _swapPoints(size_t a, size_t b) {
+        kdSwapPoints(keys, values, indices, _dim(), a, b);
+    }
 };
 
 /// Searches trees built by KdBuilder, and ranges of points in no tree, over the same flat
@@ -397,6 +425,21 @@ public:
         constexpr double inf = std::numeric_limits<double>::infinity();
         const size_t d = _dim();
         const Key *key = keys + beg * d;
+        if constexpr (kdCountsOnly<Best>) {
+            // A set that only counts adds up the points within its limit, a compare per
+            // point in place of a branch that half of them mispredict
+            // (BM_KdUniform3CountR100_velkpp). A NaN distance counts when the limit is inf.
+            const bool all = best.limit == inf;
+            size_t within = 0;
+            for (size_t p = beg; p < end; ++p, key += d) {
+                double dist2 = kdTerm(key[0], point[0]);
+                for (size_t c = 1; c < d; ++c)
+                    dist2 += kdTerm(key[c], point[c]);
+                within += static_cast<size_t>((dist2 <= best.limit) | (all & (dist2 != dist2)));
+            }
+            best.count += within;
+            return;
+        }
         for (size_t p = beg; p < end; ++p, key += d) {
             double dist2 = _distance(key, 1, point);
             if (!(dist2 <= best.limit)) {
@@ -404,7 +447,7 @@ public:
                     continue;
                 dist2 = inf;  // inf - inf: as far as can be
             }
-            best.offer(dist2, &values[p], indices[p]);
+            best.offer(dist2, &values[kdValuesMove<Value> ? p : indices[p]], indices[p]);
         }
     }
 
@@ -421,14 +464,24 @@ public:
                     return;
                 dist2 = inf;
             }
+            const Value *value = &values[kdValuesMove<Value> ? beg + i : indices[beg + i]];
 #if defined(__GNUC__)
             // An answer's value is read only when the answers are written out, by then
             // from memory unless fetched now (BM_KdUniform3K1_velkpp_nearest_into).
-            __builtin_prefetch(&values[beg + i]);
+            __builtin_prefetch(value);
 #endif
-            best.offer(dist2, &values[beg + i], indices[beg + i]);
+            best.offer(dist2, value, indices[beg + i]);
         };
-        if (len > kdLeafMax) {
+        if constexpr (kdCountsOnly<Best>) {
+            // Counted without a branch, as scan() counts (BM_KdUniform3CountR100_velkpp).
+            const bool all = best.limit == inf;
+            size_t within = 0;
+            for (size_t i = 0; i < len; ++i) {
+                const double dist2 = _distance(k + (len > kdLeafMax ? 0 : i), len, point);
+                within += static_cast<size_t>((dist2 <= best.limit) | (all & (dist2 != dist2)));
+            }
+            best.count += within;
+        } else if (len > kdLeafMax) {
             // Equal points: one distance for all.
             const double dist2 = _distance(k, len, point);
             if (!(dist2 > best.limit))
