@@ -327,6 +327,9 @@ class Run {
     velk::Usage usage;
     Model model;
     std::string rendered;
+    std::vector<std::string> parsed;  // the last parse: its arguments, outcome and message
+    bool parsed_ok = false;
+    std::string parsed_error;
 
 public:
     Run(velkfuzz::FuzzInput &_in, const std::string &_name) : in(_in), name(_name), usage(_name) {}
@@ -572,6 +575,35 @@ public:
         return true;
     }
 
+    // The completion scripts and the manual page: refused only without a name, the same
+    // when asked again, and every page line that roff reads as a request is one of the
+    // page's own (no text became a request).
+    void renderOthers() {
+        if (name.empty()) {
+            FUZZ_CHECK(throws<std::invalid_argument>([&] { usage.getCompletion("bash"); }) &&
+                           throws<std::invalid_argument>([&] { usage.getManPage("1", "x"); }),
+                       "a program without a name rendered");
+            return;
+        }
+        for (const char *shell : {"bash", "zsh", "fish"})
+            FUZZ_CHECK(usage.getCompletion(shell) == velk::Usage(usage).getCompletion(shell),
+                       std::string("the ") + shell + " script differs from a copy's");
+        const std::string page = usage.getManPage("1", "2026-12-31");
+        static const std::set<std::string> requests = {".TH", ".SH", ".SS", ".TP",
+                                                       ".RS", ".RE", ".PP", ".sp"};
+        size_t start = 0;
+        while (start < page.size()) {
+            const size_t stop = page.find('\n', start);
+            const std::string line = page.substr(start, stop - start);
+            FUZZ_CHECK(line.empty() || line[0] != '\'', "a line starts with ': " + line);
+            if (!line.empty() && line[0] == '.')
+                FUZZ_CHECK(requests.count(line.substr(0, 3)) == 1 &&
+                               (line.size() == 3 || line[3] == ' '),
+                           "a text line became a request: " + velkfuzz::show(line));
+            start = stop == std::string::npos ? page.size() : stop + 1;
+        }
+    }
+
     // The argument vector: dashes, registered letters, long names and the odd raw byte.
     std::vector<std::string> arguments() {
         std::vector<std::string> args;
@@ -621,6 +653,32 @@ public:
         FUZZ_CHECK(error == (ok ? "untouched" : prog + model.error),
                    "message " + velkfuzz::show(error) + ", want " +
                        velkfuzz::show(ok ? "untouched" : prog + model.error));
+        parsed = args;
+        parsed_ok = ok;
+        parsed_error = error;
+    }
+
+    // The same description as the command of a tool, given the same arguments after its
+    // word: the same outcome, the message naming the path ("tool NAME: ..."), the same
+    // operands.
+    void parseAsCommand() {
+        if (name.empty())
+            return;
+        velk::Usage tool("tool");
+        FUZZ_CHECK(tool.addCommand(usage), "addCommand refused " + velkfuzz::show(name));
+        std::vector<std::string> args = {"tool", name};
+        args.insert(args.end(), parsed.begin() + 1, parsed.end());
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        std::string error = "untouched";
+        const bool ok = tool.setArguments(static_cast<int>(argv.size()), argv.data(), &error);
+        FUZZ_CHECK(ok == parsed_ok && error == (ok ? parsed_error : "tool " + parsed_error),
+                   "as a command: " + velkfuzz::show(error) + ", alone " +
+                       velkfuzz::show(parsed_error));
+        FUZZ_CHECK(tool.getCommand() == name &&
+                       tool.getCommandUsage().getProcArgs() == usage.getProcArgs(),
+                   "as a command, the operands differ");
     }
 
     // What was read stays queryable, also after an error, by character and by name.
@@ -709,9 +767,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     run.describe();
     if (!run.render())
         return 0;
+    run.renderOthers();
     run.parse(run.arguments());
     run.checkOptions();
     run.checkOperands();
     run.checkTextUnchanged();
+    run.parseAsCommand();
     return 0;
 }

@@ -10,6 +10,13 @@
 
 namespace velk {
 
+namespace detail {
+namespace usage {
+struct CommandLineView;
+struct OptionView;
+}  // namespace usage
+}  // namespace detail
+
 /// A program's command line: options (flags, or options taking a value with a type name,
 /// a default, a list of accepted values and a numeric type), each with a character, long
 /// names or both, required or optional; named operands; free paragraphs. Rendered as a
@@ -162,6 +169,9 @@ class Usage {
     bool stop_at_first_operand;
     bool suggestions;
     bool response_files;
+    std::vector<Usage> commands;  // in registration order; each named by its word
+    size_t command_chosen;        // the last parse's command in commands; npos: none
+    bool command_required;
 
     // text with every byte outside printable ASCII written as \xNN.
     inline static String _printable(const String &text);
@@ -237,6 +247,19 @@ class Usage {
     inline bool _checkRequired(const String &prog, String *message) const;
     // After that: the operands given to the named operands, none missing, none extra.
     inline bool _assignOperands(const String &prog, String *message);
+    // The scan of args[first ..] with this description's options and operands: with
+    // commands, up to the command word, whose command then parses the rest.
+    inline bool _parse(const String &prog, const Strings &args, size_t first, String *message);
+    // The command word args[at] and the command's parse of what follows it.
+    inline bool _parseCommand(const String &prog, const Strings &args, size_t at, String *message);
+    // The command whose word is word; npos when there is none.
+    inline size_t _findCommand(const String &word) const;
+    // Forgets what the last parse recorded, in the commands too.
+    inline void _forgetParse();
+    // This description as the completion scripts and the manual page read it.
+    inline detail::usage::CommandLineView _view() const;
+    // One option of it, with its long names in the lookup order.
+    inline static detail::usage::OptionView _optionView(const Option &option, Strings long_names);
 
     // One entry of the --help list: its head ("  -x, --name=TYPE") and its paragraphs
     // (the description, then the described accepted values), written from one column.
@@ -259,11 +282,12 @@ public:
 
     /// Adds every option of other (long-only ones, long names and aliases, optional
     /// values and kinds with them) after this description's, in other's registration
-    /// order, appends its operands and its beginning and closing paragraphs. False, and
-    /// nothing changed, when one of other's characters, long names or operand names is
-    /// taken here, or when the operands together would break addOperand's rules. Copies
-    /// definitions only: the added options count as not given, and the operands of the
-    /// last parse stay as they are.
+    /// order, appends its operands, its commands and its beginning and closing
+    /// paragraphs. False, and nothing changed, when one of other's characters, long
+    /// names, operand names or command words is taken here, or when the operands together
+    /// would break addOperand's rules (or there would be operands and commands). Copies
+    /// definitions only: the added options and commands count as not given, and the
+    /// operands of the last parse stay as they are.
     [[nodiscard]] inline bool import(const Usage &other);
     /// Replaces the definition of each option, its long names, optional value and kind
     /// included, by other's option of the same character (an option of other without a
@@ -272,8 +296,28 @@ public:
     /// option's new long names take the place of its old ones in the lookup order (the
     /// end, when it had none). False, and nothing changed, when other has an option or
     /// operand that is not here, when two options would have one long name, or when the
-    /// operands would break addOperand's rules.
+    /// operands would break addOperand's rules. Each of other's commands updates the
+    /// command of the same word here in the same way (refused as a whole when one is not
+    /// here, at any depth).
     [[nodiscard]] inline bool update(const Usage &other);
+
+    /// Adds command, whose name is its word ("commit"): the first operand of a parse then
+    /// names a command, and the arguments after it are the command's own, parsed by its
+    /// description ("vcs -v commit -m msg": -v is the tool's, -m the command's), whose
+    /// messages name the path ("vcs commit: invalid option -- 'x'"). Commands nest.
+    /// Copies the definition only, as import does. False, and nothing changed, when the
+    /// name is empty, starts with '-' or is another command's word, or when this
+    /// description has operands (the first operand is the command word).
+    [[nodiscard]] inline bool addCommand(const Usage &command);
+    /// With required true, a parse without a command word fails ("vcs: missing command").
+    /// Off by default.
+    inline void setCommandRequired(bool required);
+    /// The word of the command the last parse chose; "" when it chose none.
+    inline String getCommand() const;
+    /// The description of the command the last parse chose, with what that parse recorded
+    /// for it (its options, operands and own command).
+    /// Throws: std::logic_error when the last parse chose no command.
+    inline const Usage &getCommandUsage() const;
 
     /// Adds an optional option without a value. False, and nothing changed, when opt
     /// already has an option or is 0 or '-'.
@@ -336,8 +380,9 @@ public:
     /// that are left). Shown as "FILE", "[FILE]", "FILE..." or "[FILE]..." after the
     /// options in the summary. Once a description has operands, a parse refuses too few
     /// ("p: missing operand") and too many ("p: extra operand 'x'"). False, and nothing
-    /// changed, when operand_name is empty or taken, an operand before is repeated, or an
-    /// operand before is optional and this one is required.
+    /// changed, when operand_name is empty or taken, an operand before is repeated, an
+    /// operand before is optional and this one is required, or the description has
+    /// commands.
     [[nodiscard]] inline bool addOperand(const String &operand_name, const String &description,
                                          bool required, bool repeated);
 
@@ -409,7 +454,9 @@ public:
     /// The usage text: heading with the summary forms, DESCRIPTION, the beginning
     /// paragraphs, each option's block (the options with a character in ascending order
     /// of its unsigned code, then those without one in registration order), a block for
-    /// each operand, the closing paragraphs. Each formatted piece (the heading with the
+    /// each operand, with commands a COMMANDS block (a line "    WORD  FIRST LINE" per
+    /// command: the first line of its first beginning paragraph), the closing
+    /// paragraphs. Each formatted piece (the heading with the
     /// name, each summary form, each block's first line, the default tag, each value
     /// line) is cut at 8191 bytes, so a cut line loses its newline, and an embedded NUL
     /// in the name, a type, a default or a value ends that text within its piece.
@@ -419,7 +466,8 @@ public:
     /// markers would never end.
     inline String getUsage() const;
     /// The summary line: the name, every option's summary form and every operand's, each
-    /// after a space ("conv [-h] -i FILE [-m MODE] [FILE]..."). It is what getUsage()
+    /// after a space ("conv [-h] -i FILE [-m MODE] [FILE]..."), and with commands
+    /// "COMMAND [ARG]..." (in brackets unless a command is required). It is what getUsage()
     /// writes after "USAGE\n    " and before the empty line, cut as it is there: the second
     /// line of the usage text, without its indent and newline, when the name and the types
     /// hold no newline.
@@ -428,11 +476,37 @@ public:
     /// [OPTION]... OPERANDS", the beginning paragraphs, one entry per option in
     /// registration order (its character and long names, its value, its description with
     /// the markers filled, "(required)", "(default: D)", a line per described accepted
-    /// value), one per operand, the closing paragraphs. Words are wrapped at width bytes
-    /// (a word longer than a line keeps a line of its own), blanks between words become
-    /// one, newlines in a text start a new line, and no line ends in a blank.
+    /// value), one per operand, the commands under "Commands:" (each word and the first
+    /// line of its first beginning paragraph), the closing paragraphs. Words are wrapped
+    /// at width bytes (a word longer than a line keeps a line of its own), blanks between
+    /// words become one, newlines in a text start a new line, and no line ends in a blank.
     /// Throws std::length_error as getUsage() does.
     inline String getHelp(size_t width = 80) const;
+
+    /// A script for shell ("bash", "zsh" or "fish") that completes this program's command
+    /// line as setArguments reads it: short and long option names, command words and each
+    /// command's options (the tool's only before the command word), the accepted values
+    /// after an option that takes them ("--mode ", "--mode=", "-m"), and file names where
+    /// a value or an operand is named FILE (directories where it is named DIR or
+    /// DIRECTORY; a name ending in _FILE or _DIR counts too). A character that cannot be
+    /// typed as a word (a blank, a control character, a byte above 127) is left out. The
+    /// bash script needs no other package; the zsh one is a completion function for zsh's
+    /// completion system (compinit); the fish one a file of completions.
+    /// Throws: std::invalid_argument for another shell or an empty name.
+    inline String getCompletion(const String &shell) const;
+    /// The manual page in roff with the man macros: .TH with the name in capitals, the
+    /// section and the date as given (YYYY-MM-DD is what the linters accept: mandoc -Tlint
+    /// and groff -man -ww find nothing in the page then, unless a word is wider than a line
+    /// of the page, which groff cannot break), then NAME
+    /// (with the first line of the first beginning paragraph), SYNOPSIS, DESCRIPTION (the
+    /// beginning paragraphs), OPTIONS, OPERANDS and COMMANDS when there are any (each
+    /// command a subsection with its synopsis, paragraphs and options), and the closing
+    /// paragraphs. Text that roff would read as a request (a line starting with '.' or
+    /// '\''), backslashes and the hyphens of option names are escaped; every other byte
+    /// passes through, and blanks that end a line are dropped, as roff would drop them.
+    /// Throws: std::invalid_argument for an empty name or section, or a name, section
+    /// or date holding a control character.
+    inline String getManPage(const String &section, const String &date) const;
 
     /// Parses argv[1 .. argc-1] afresh, forgetting the values and operands of any
     /// earlier call (with setResponseFiles, after replacing each "@FILE"). Options may come
@@ -449,7 +523,13 @@ public:
     /// argument as it is; a flag refuses '='. Without long names, "--x" is a cluster like
     /// any other. Values are checked against the accepted ones, then the kind. After the
     /// scan, every required option without a default must have been given, then the
-    /// operands must fit the named operands.
+    /// operands must fit the named operands. With commands, the first operand is the
+    /// command word instead ("--" before it still ends the options): after the checks
+    /// above, an unknown one is "p: unknown command 'x'" (with a suggestion when they are
+    /// on), and the command's description parses all that follows it in the same way, its
+    /// messages naming the path ("p commit: ..."; suggestions on here are on there too,
+    /// and response files are this description's: the whole line is expanded first).
+    /// Without a command word, a required command is "p: missing command".
     /// On the first error writes a one-line message naming the program (name, or
     /// argv[0] when name is empty) to *error when error is not null, and returns
     /// false; what was read before the error stays queryable. In the characters and

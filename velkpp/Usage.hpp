@@ -5,6 +5,9 @@
 
 #include "Usage.h"
 
+#include "detail/UsageCompletion.hpp"
+#include "detail/UsageManPage.hpp"
+#include "detail/UsageView.hpp"
 #include "detail/error.hpp"
 #include "utility.hpp"
 
@@ -55,16 +58,16 @@ inline bool readNumber(const std::string &text, double *out) {
 /// substitutions and swaps of adjacent bytes turning a into b (Lowrance and Wagner's
 /// algorithm, so a swapped pair may be edited again). O(|a| |b|) time and memory.
 inline size_t editDistance(const std::string &a, const std::string &b) {
-    const size_t la = a.size(), lb = b.size(), far = la + lb, row = lb + 2;
+    const size_t la = a.size(), lb = b.size(), beyond = la + lb, row = lb + 2;
     std::vector<size_t> h((la + 2) * row);
     auto at = [&](size_t i, size_t j) -> size_t & { return h[i * row + j]; };
-    at(0, 0) = far;
+    at(0, 0) = beyond;
     for (size_t i = 0; i <= la; ++i) {
-        at(i + 1, 0) = far;
+        at(i + 1, 0) = beyond;
         at(i + 1, 1) = i;
     }
     for (size_t j = 0; j <= lb; ++j) {
-        at(0, j + 1) = far;
+        at(0, j + 1) = beyond;
         at(1, j + 1) = j;
     }
     size_t last_row[256] = {};  // the last row of a holding each byte
@@ -791,7 +794,124 @@ inline bool Usage::_assignOperands(const String &prog, String *message) {
     return true;
 }
 
-inline Usage::Usage() : stop_at_first_operand(false), suggestions(false), response_files(false) {}
+inline bool Usage::_parse(const String &prog, const Strings &args, size_t first, String *message) {
+    // Without long names "--x" stays a cluster, as getopt reads it.
+    const bool long_names = !names.empty();
+    bool options_ended = false;
+    size_t i = first;
+    for (; i < args.size(); ++i) {
+        const String &arg = args[i];
+        bool ok = true;
+        if (options_ended || arg.size() < 2 || arg[0] != '-') {
+            if (!commands.empty())
+                break;  // the command word: what follows is the command's
+            proc_arguments.push_back(arg);
+            options_ended = options_ended || stop_at_first_operand;
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg[1] == '-' && long_names) {
+            ok = _readLong(prog, args, &i, message);
+        } else {
+            ok = _readCluster(prog, args, &i, message);
+        }
+        if (!ok)
+            return false;
+    }
+    if (!_checkRequired(prog, message) || !_assignOperands(prog, message))
+        return false;
+    if (i < args.size())
+        return _parseCommand(prog, args, i, message);
+    if (commands.empty() || !command_required)
+        return true;
+    *message = prog + ": missing command";
+    return false;
+}
+
+inline bool Usage::_parseCommand(const String &prog, const Strings &args, size_t at,
+                                 String *message) {
+    command_chosen = _findCommand(args[at]);
+    if (command_chosen == npos) {
+        Strings known;
+        for (const Usage &command : commands)
+            known.push_back(command.name);
+        *message = prog + ": unknown command '" + _printable(args[at]) + "'" +
+                   _suggest(args[at], known, "");
+        return false;
+    }
+    // The whole command line is one parse: suggestions on here are on for the command.
+    Usage &command = commands[command_chosen];
+    const bool own = command.suggestions;
+    command.suggestions = own || suggestions;
+    const bool ok = command._parse(prog + " " + args[at], args, at + 1, message);
+    command.suggestions = own;
+    return ok;
+}
+
+inline size_t Usage::_findCommand(const String &word) const {
+    for (size_t k = 0; k < commands.size(); ++k)
+        if (commands[k].name == word)
+            return k;
+    return npos;
+}
+
+inline void Usage::_forgetParse() {
+    for (Option &option : options)
+        option.forgetParse();
+    for (Operand &operand : operands)
+        operand.forgetParse();
+    proc_arguments.clear();
+    command_chosen = npos;
+    for (Usage &command : commands)
+        command._forgetParse();
+}
+
+inline auto Usage::_optionView(const Option &option, Strings long_names)
+    -> detail::usage::OptionView {
+    detail::usage::OptionView o;
+    o.short_name = option.getOpt();
+    o.long_names.swap(long_names);
+    o.taking = !option.hasValue()         ? detail::usage::ValueTaking::none
+               : option.isValueOptional() ? detail::usage::ValueTaking::optional
+                                          : detail::usage::ValueTaking::required;
+    o.required = option.isRequired();
+    if (option.hasValue()) {
+        o.value_name = option.getType();
+        o.value_default = option.getDefault();
+    }
+    o.description = option.getFilledDescription();
+    for (const Value &v : option.getValuesAccept())
+        o.accepted.emplace_back(v.getValue(), v.getDescription());
+    return o;
+}
+
+inline auto Usage::_view() const -> detail::usage::CommandLineView {
+    detail::usage::CommandLineView view;
+    view.name = name;
+    view.begin = usage_begin;
+    view.end = usage_end;
+    // Every option's long names in one pass over the table, in its order; the options in
+    // the usage text's order: those with a character by it, then the long-only ones.
+    std::vector<Strings> long_names(options.size());
+    for (const Name &n : names)
+        long_names[n.option].push_back(n.text);
+    for (const auto &entry : opts)
+        view.options.push_back(_optionView(options[entry.second], long_names[entry.second]));
+    for (size_t at = 0; at < options.size(); ++at)
+        if (options[at].getOpt() == 0)
+            view.options.push_back(_optionView(options[at], long_names[at]));
+    for (const Operand &operand : operands)
+        view.operands.push_back(
+            detail::usage::OperandView{operand.getName(), operand.getDescription(),
+                                       operand.isRequired(), operand.isRepeated()});
+    for (const Usage &command : commands)
+        view.commands.push_back(command._view());
+    view.command_required = command_required;
+    return view;
+}
+
+inline Usage::Usage()
+    : stop_at_first_operand(false), suggestions(false), response_files(false), command_chosen(npos),
+      command_required(false) {}
 
 inline Usage::Usage(const String &_name) : Usage() { name = _name; }
 
@@ -802,12 +922,19 @@ inline bool Usage::import(const Usage &other) {
     for (const Name &n : other.names)
         if (_find(n.text) != npos)
             return false;
+    for (const Usage &command : other.commands)
+        if (_findCommand(command.name) != npos)
+            return false;
     Operands joined = operands;
     joined.insert(joined.end(), other.operands.begin(), other.operands.end());
-    if (!_operandsFit(joined))
+    if (!_operandsFit(joined) || (!joined.empty() && !(commands.empty() && other.commands.empty())))
         return false;
     // Build the whole result aside (other may be *this), then swap it in.
     Usage merged = *this;
+    for (const Usage &command : other.commands) {
+        merged.commands.push_back(command);
+        merged.commands.back()._forgetParse();
+    }
     const size_t base = options.size();
     for (const Option &option : other.options) {
         merged.options.push_back(option);
@@ -885,6 +1012,11 @@ inline bool Usage::update(const Usage &other) {
     Usage updated = *this;
     for (size_t k = 0; k < target.size(); ++k)
         updated.options[target[k]].redefine(other.options[k]);
+    for (const Usage &command : other.commands) {
+        const size_t k = _findCommand(command.name);
+        if (k == npos || !updated.commands[k].update(command))
+            return false;
+    }
     updated.names.swap(renamed);
     updated.operands.swap(redefined);
     *this = std::move(updated);
@@ -957,12 +1089,36 @@ inline bool Usage::setOptionNumber(const String &long_name, double min, double m
 
 inline bool Usage::addOperand(const String &operand_name, const String &description, bool required,
                               bool repeated) {
+    if (!commands.empty())
+        return false;
     Operands next = operands;
     next.emplace_back(operand_name, description, required, repeated);
     if (!_operandsFit(next))
         return false;
     operands.swap(next);
     return true;
+}
+
+inline bool Usage::addCommand(const Usage &command) {
+    if (command.name.empty() || command.name[0] == '-' || _findCommand(command.name) != npos ||
+        !operands.empty())
+        return false;
+    Usage definition = command;  // a copy first: command may be *this
+    definition._forgetParse();
+    commands.push_back(std::move(definition));
+    return true;
+}
+
+inline void Usage::setCommandRequired(bool required) { command_required = required; }
+
+inline auto Usage::getCommand() const -> String {
+    return command_chosen == npos ? String() : commands[command_chosen].name;
+}
+
+inline auto Usage::getCommandUsage() const -> const Usage & {
+    if (command_chosen == npos)
+        detail::fail<std::logic_error>("Usage::getCommandUsage", "the last parse chose no command");
+    return commands[command_chosen];
 }
 
 inline void Usage::setStopAtFirstOperand(bool stop) { stop_at_first_operand = stop; }
@@ -1065,6 +1221,14 @@ inline auto Usage::getUsage() const -> String {
             out += options[at].getUsage(_namesOf(at), true);
     for (const Operand &operand : operands)
         out += "    " + operand.getSummary() + "\n        " + operand.getDescription() + "\n\n";
+    if (!commands.empty()) {
+        out += "COMMANDS\n";
+        for (const Usage &command : commands) {
+            const String line = detail::usage::firstLine(command.usage_begin);
+            out += "    " + command.name + (line.empty() ? "" : "  " + line) + "\n";
+        }
+        out += "\n";
+    }
     for (const String &paragraph : usage_end)
         out += "    " + paragraph + "\n\n";
     return out;
@@ -1080,6 +1244,8 @@ inline auto Usage::getSummary() const -> String {
             out += " " + options[at].getUsage(_namesOf(at), false);
     for (const Operand &operand : operands)
         out += " " + operand.getSummary();
+    if (!commands.empty())
+        out += command_required ? " COMMAND [ARG]..." : " [COMMAND [ARG]...]";
     return out;
 }
 
@@ -1089,6 +1255,8 @@ inline auto Usage::_helpUsageLine(size_t width) const -> String {
         words += " [OPTION]...";
     for (const Operand &operand : operands)
         words += " " + operand.getSummary();
+    if (!commands.empty())
+        words += command_required ? " COMMAND [ARG]..." : " [COMMAND [ARG]...]";
     const String lead = "Usage: ";
     const size_t room = width > lead.size() ? width - lead.size() : 1;
     String out;
@@ -1115,6 +1283,9 @@ inline auto Usage::_helpEntries() const -> std::vector<HelpEntry> {
     for (const Operand &operand : operands)
         entries.push_back(
             HelpEntry{"  " + operand.getSummary(), Strings(1, operand.getDescription())});
+    for (const Usage &command : commands)
+        entries.push_back(HelpEntry{"  " + command.name,
+                                    Strings(1, detail::usage::firstLine(command.usage_begin))});
     return entries;
 }
 
@@ -1153,6 +1324,8 @@ inline auto Usage::_helpList(size_t width) const -> String {
     for (size_t k = 0; k < entries.size(); ++k) {
         if (k == options.size() && k > 0)
             out += "\n";  // the operands after an empty line
+        if (k == options.size() + operands.size() && !commands.empty())
+            out += "Commands:\n";  // and the commands after a heading of their own
         out += _helpEntry(entries[k], column, width);
     }
     return out;
@@ -1185,36 +1358,33 @@ inline auto Usage::getHelp(size_t width) const -> String {
     return trimmed;
 }
 
-inline bool Usage::setArguments(int argc, char **argv, String *error) {
-    for (Option &option : options)
-        option.forgetParse();
-    for (Operand &operand : operands)
-        operand.forgetParse();
-    proc_arguments.clear();
+inline auto Usage::getCompletion(const String &shell) const -> String {
+    if (name.empty())
+        detail::fail<std::invalid_argument>("Usage::getCompletion",
+                                            "a program without a name cannot be completed");
+    if (shell == "bash")
+        return detail::usage::bashCompletion(_view());
+    if (shell == "zsh")
+        return detail::usage::zshCompletion(_view());
+    if (shell == "fish")
+        return detail::usage::fishCompletion(_view());
+    detail::fail<std::invalid_argument>("Usage::getCompletion", "no completion for the shell '" +
+                                                                    _printable(shell) +
+                                                                    "' (bash, zsh or fish)");
+}
 
+inline auto Usage::getManPage(const String &section, const String &date) const -> String {
+    return detail::usage::manPage(_view(), section, date);
+}
+
+inline bool Usage::setArguments(int argc, char **argv, String *error) {
+    _forgetParse();
     String message;
     bool ok = _checkArgv(argc, argv, &message);
     if (ok) {
         const String prog = name.empty() ? String(argv[0]) : name;
         Strings args(argv, argv + argc);
-        ok = !response_files || _expand(prog, &args, &message);
-        // Without long names "--x" stays a cluster, as getopt reads it.
-        const bool long_names = !names.empty();
-        bool options_ended = false;
-        for (size_t i = 1; ok && i < args.size(); ++i) {
-            const String &arg = args[i];
-            if (options_ended || arg.size() < 2 || arg[0] != '-') {
-                proc_arguments.push_back(arg);
-                options_ended = options_ended || stop_at_first_operand;
-            } else if (arg == "--") {
-                options_ended = true;
-            } else if (arg[1] == '-' && long_names) {
-                ok = _readLong(prog, args, &i, &message);
-            } else {
-                ok = _readCluster(prog, args, &i, &message);
-            }
-        }
-        ok = ok && _checkRequired(prog, &message) && _assignOperands(prog, &message);
+        ok = (!response_files || _expand(prog, &args, &message)) && _parse(prog, args, 1, &message);
     }
     if (!ok && error != nullptr)
         *error = message;

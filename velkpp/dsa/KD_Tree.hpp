@@ -445,8 +445,11 @@ inline void KD_Tree<Keys, Key, Value>::_openCount(const char *member, const Keys
     _open(member, point, true, [&] { _checkCount(member, k); });
 }
 
+// Inlined by force: insert() calls it once a point, and as a call it showed in
+// BM_KdUniform3Build_velkpp.
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_checkTree(const char *member, bool needsPoints) const {
+VELKPP_DETAIL_INLINE void KD_Tree<Keys, Key, Value>::_checkTree(const char *member,
+                                                                bool needsPoints) const {
     if (dimension == 0)
         detail::fail<std::logic_error>(member, "the tree has dimension 0; reset() gives it one");
     if (needsPoints && size() == 0)
