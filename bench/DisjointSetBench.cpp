@@ -2,6 +2,7 @@
 // Disjoint set against Boost's disjoint_sets and a plain union by size with path
 // halving: built over n elements, n random unions, then n random lookups (n up to 1e7).
 #include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/RollbackDisjointSet.hpp>
 
 #include <benchmark/benchmark.h>
 #include <boost/pending/disjoint_sets.hpp>
@@ -37,6 +38,14 @@ const Work &work(size_t n) {
 struct Velk {
     velk::DisjointSet sets;
     explicit Velk(size_t n) : sets(n) {}
+    void unite(size_t x, size_t y) { sets.merge(x, y); }
+    size_t find(size_t x) const { return sets.root(x); }
+};
+
+// The same with sizes and member rings: what those cost a merge.
+struct Members {
+    velk::MemberDisjointSet sets;
+    explicit Members(size_t n) : sets(n) {}
     void unite(size_t x, size_t y) { sets.merge(x, y); }
     size_t find(size_t x) const { return sets.root(x); }
 };
@@ -128,8 +137,81 @@ void BM_UnionFind(benchmark::State &state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(2 * n));
 }
 
+// A backtracking search over 1e6 elements: ten levels deep and back, ten times; at each level
+// a mark, 1000 merges and 1000 connectivity queries, and on the way back up each level's
+// merges taken back. RollbackDisjointSet rolls back to the mark's version; a plain
+// DisjointSet keeps a copy per mark and is assigned it back.
+constexpr size_t backtrackN = 1000000, backtrackDepth = 10, backtrackSteps = 1000;
+
+struct Rollback {
+    velk::RollbackDisjointSet sets{backtrackN};
+    std::vector<size_t> marks;
+    void mark() { marks.push_back(sets.getVersion()); }
+    void back() {
+        sets.rollback(marks.back());
+        marks.pop_back();
+    }
+    void unite(size_t x, size_t y) { sets.merge(x, y); }
+    bool same(size_t x, size_t y) const { return sets.root(x) == sets.root(y); }
+};
+
+struct Copying {
+    velk::DisjointSet sets{backtrackN};
+    std::vector<velk::DisjointSet> marks;
+    void mark() { marks.push_back(sets); }
+    void back() {
+        sets = std::move(marks.back());
+        marks.pop_back();
+    }
+    void unite(size_t x, size_t y) { sets.merge(x, y); }
+    bool same(size_t x, size_t y) const { return sets.root(x) == sets.root(y); }
+};
+
+template <typename Sets>
+void BM_Backtrack(benchmark::State &state) {
+    const Work &w = work(backtrackN);
+    size_t joined = 0;
+    for (auto _ : state) {
+        Sets d;
+        joined = 0;
+        size_t next = 0;
+        auto pick = [&] { return w.a[next++ % backtrackN]; };
+        for (size_t round = 0; round < 10; ++round) {
+            for (size_t level = 0; level < backtrackDepth; ++level) {
+                d.mark();
+                for (size_t i = 0; i < backtrackSteps; ++i) {
+                    const size_t x = pick(), y = pick();
+                    d.unite(x, y);
+                    joined += d.same(pick(), pick());
+                }
+            }
+            for (size_t level = 0; level < backtrackDepth; ++level)
+                d.back();
+        }
+        benchmark::DoNotOptimize(joined);
+    }
+    static size_t want = 0;
+    if (want == 0)
+        want = joined;
+    else if (want != joined) {
+        std::fprintf(stderr, "backtracking: the answers differ\n");
+        std::exit(1);
+    }
+}
+
 }  // namespace
 
+BENCHMARK_TEMPLATE(BM_Backtrack, Rollback)
+    ->Name("BM_Backtrack_velkpp")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Backtrack, Copying)
+    ->Name("BM_Backtrack_copy_per_mark")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_UnionFind, Members)
+    ->Name("BM_UnionFind_velkpp_members")
+    ->RangeMultiplier(10)
+    ->Range(10000, 10000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_UnionFind, Velk)
     ->Name("BM_UnionFind_velkpp")
     ->RangeMultiplier(10)

@@ -7,13 +7,20 @@
 
 #include "RunBenchmarks.h"
 
+#include <absl/strings/str_replace.h>
 #include <benchmark/benchmark.h>
 #include <boost/algorithm/string/replace.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -63,6 +70,7 @@ const std::vector<Workload> workloads = {
     {"LongFromA16", [](size_t n) { return std::string(n, 'a'); }, a16, "b"},
     {"LongFromA64", [](size_t n) { return std::string(n, 'a'); }, a64, "b"},
     {"LongFromA256", [](size_t n) { return std::string(n, 'a'); }, a256, "b"},
+    {"LongFromA64Empty", [](size_t n) { return std::string(n, 'a'); }, a64, ""},
     {"LongFromMarker", [](size_t n) { return sprinkled(n, "abcd", marker32, 50); }, marker32, "x"},
     // Long to: 64 and 100 bytes for a dense short pattern, 1000 for a sparse one.
     {"LongTo64", [](size_t n) { return repeat("ab$x", n); }, "$x", letters64},
@@ -93,6 +101,49 @@ std::string findLoop(const std::string &str, const std::string &from, const std:
     }
     out.append(str, p, std::string::npos);
     return out;
+}
+
+// The search alone, as the engine calls it: every occurrence, each search resuming after the
+// last one found. Counted, so that only the search is timed.
+using Search = size_t (*)(const std::string &, const std::string &);
+size_t searchVelkpp(const std::string &s, const std::string &from) {
+    size_t count = 0;
+    for (size_t q = 0; (q = velk::detail::findFrom(s, q, from)) != std::string::npos;
+         q += from.size())
+        ++count;
+    return count;
+}
+size_t searchStringView(const std::string &s, const std::string &from) {
+    const std::string_view text(s);
+    size_t count = 0;
+    for (size_t q = 0; (q = text.find(from, q)) != std::string_view::npos; q += from.size())
+        ++count;
+    return count;
+}
+size_t searchHorspool(const std::string &s, const std::string &from) {
+    const std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher(from.begin(),
+                                                                                   from.end());
+    size_t count = 0;
+    for (auto it = s.begin();; ++count) {
+        it = searcher(it, s.end()).first;
+        if (it == s.end())
+            return count;
+        it += static_cast<std::ptrdiff_t>(from.size());
+    }
+}
+
+void search(benchmark::State &state, const Workload &w, Search impl) {
+    const std::string text = w.text(size_t(state.range(0)));
+    size_t got = 0;
+    for (auto _ : state) {
+        got = impl(text, w.from);
+        benchmark::DoNotOptimize(got);
+    }
+    if (got != searchStringView(text, w.from)) {
+        std::fprintf(stderr, "%s: the searches disagree\n", w.name);
+        std::exit(1);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
 using Impl = std::string (*)(const std::string &, const std::string &, const std::string &);
@@ -148,8 +199,111 @@ void BM_SwapCascade_velkpp(benchmark::State &state) {
     state.counters["replacements"] = double(half * (half + 1) / 2);
 }
 
+// Many pairs in one pass, against abseil's StrReplaceAll: 1 MiB of words drawn from a
+// vocabulary of 1000, and the first k words of the vocabulary (distinct, as abseil needs
+// for equal results) replaced by their upper-case forms.
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct ReplaceAllWork {
+    std::string text;
+    Pairs pairs;
+};
+
+ReplaceAllWork replaceAllWork(size_t k) {
+    std::mt19937_64 rng(k);
+    std::vector<std::string> vocabulary;
+    while (vocabulary.size() < 1000) {
+        std::string w(3 + rng() % 6, 'a');
+        for (char &c : w)
+            c = static_cast<char>('a' + rng() % 26);
+        if (std::find(vocabulary.begin(), vocabulary.end(), w) == vocabulary.end())
+            vocabulary.push_back(w);
+    }
+    ReplaceAllWork work;
+    while (work.text.size() < (size_t{1} << 20))
+        work.text += vocabulary[rng() % vocabulary.size()] + ' ';
+    work.text.resize(size_t{1} << 20);
+    for (size_t i = 0; i < k; ++i) {
+        std::string upper = vocabulary[i];
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        work.pairs.emplace_back(vocabulary[i], upper);
+    }
+    return work;
+}
+
+template <bool Velkpp>
+void BM_ReplaceAll(benchmark::State &state) {
+    const ReplaceAllWork work = replaceAllWork(size_t(state.range(0)));
+    std::string got;
+    for (auto _ : state) {
+        if (Velkpp)
+            got = velk::stringReplaceAll(work.text, work.pairs);
+        else
+            got = absl::StrReplaceAll(work.text, work.pairs);
+        benchmark::DoNotOptimize(got.data());
+    }
+    if (got != absl::StrReplaceAll(work.text, work.pairs)) {
+        std::fprintf(stderr, "stringReplaceAll: differs from abseil's\n");
+        std::exit(1);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(work.text.size()));
+}
+
+// printf output appended to a reused string: stringAppendf against the usual two calls of
+// vsnprintf (count, grow, write), for a 30-byte and a 10 KB result.
+void twoCallAppendf(std::string &out, const char *fmt, ...) VELKPP_PRINTF_FORMAT(2, 3);
+void twoCallAppendf(std::string &out, const char *fmt, ...) {
+    va_list args, again;
+    va_start(args, fmt);
+    va_copy(again, args);
+    const int count = std::vsnprintf(nullptr, 0, fmt, args);
+    va_end(args);
+    if (count > 0) {
+        const size_t old = out.size();
+        out.resize(old + size_t(count));
+        std::vsnprintf(&out[old], size_t(count) + 1, fmt, again);
+    }
+    va_end(again);
+}
+
+template <bool Velkpp>
+void BM_Appendf(benchmark::State &state) {
+    const std::string word(size_t(state.range(0)), 'w');
+    std::string out, want;
+    for (auto _ : state) {
+        out.clear();
+        if (Velkpp)
+            velk::stringAppendf(out, "%s:%d: %s (%.2f)", "main.cpp", 42, word.c_str(), 0.5);
+        else
+            twoCallAppendf(out, "%s:%d: %s (%.2f)", "main.cpp", 42, word.c_str(), 0.5);
+        benchmark::DoNotOptimize(out.data());
+    }
+    twoCallAppendf(want, "%s:%d: %s (%.2f)", "main.cpp", 42, word.c_str(), 0.5);
+    if (out != want) {
+        std::fprintf(stderr, "stringAppendf: differs from vsnprintf's\n");
+        std::exit(1);
+    }
+    state.counters["bytes"] = double(out.size());
+}
+
 }  // namespace
 
+BENCHMARK_TEMPLATE(BM_ReplaceAll, true)
+    ->Name("BM_ReplaceAll_velkpp")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(10)
+    ->Arg(100);
+BENCHMARK_TEMPLATE(BM_ReplaceAll, false)
+    ->Name("BM_ReplaceAll_absl")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(10)
+    ->Arg(100);
+// Arguments: the length of the %s word; 10 and 10000 give results of 30 bytes and 10 KB.
+BENCHMARK_TEMPLATE(BM_Appendf, true)->Name("BM_Appendf_velkpp")->Arg(10)->Arg(10000);
+BENCHMARK_TEMPLATE(BM_Appendf, false)->Name("BM_Appendf_two_calls")->Arg(10)->Arg(10000);
 BENCHMARK(BM_Cascade_velkpp)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_SwapCascade_velkpp)
     ->RangeMultiplier(4)
@@ -166,5 +320,13 @@ int main(int argc, char **argv) {
                 [&w, f = impl.second](benchmark::State &state) { run(state, w, f); })
                 ->RangeMultiplier(10)
                 ->Range(10000, 1000000);
+    const std::pair<const char *, Search> searches[] = {
+        {"velkpp", searchVelkpp}, {"string_view", searchStringView}, {"horspool", searchHorspool}};
+    for (const Workload &w : workloads)
+        for (const auto &impl : searches)
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Search") + w.name + "_" + impl.first).c_str(),
+                [&w, f = impl.second](benchmark::State &state) { search(state, w, f); })
+                ->Arg(1000000);
     return runBenchmarks(argc, argv);
 }

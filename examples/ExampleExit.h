@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// examples/ExampleExit.h - how meld and paths end: a checked standard output, and the
+// examples/ExampleExit.h - how meld, paths and levels end: a checked standard output, and the
 // message for a bad command line.
 #ifndef VELKPP_EXAMPLES_EXAMPLEEXIT_H
 #define VELKPP_EXAMPLES_EXAMPLEEXIT_H

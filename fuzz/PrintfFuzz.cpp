@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// fuzz/PrintfFuzz.cpp - stringPrintf with fixed formats and fuzzed arguments, lengths on
-// both sides of the 8191-byte edge, against snprintf into a buffer large enough for all.
+// fuzz/PrintfFuzz.cpp - the formatting functions with fixed formats and fuzzed arguments,
+// lengths on both sides of the 8191-byte edge and of stringAppendf's rooms, against
+// vsnprintf into a buffer large enough for all, one named step each: stringPrintf (cut at
+// 8191 bytes and at a NUL), stringVPrintf and stringAppendf (every byte).
 #include "FuzzInput.h"
 
 #include <velkpp/utility.hpp>
@@ -12,7 +14,7 @@
 
 namespace {
 
-// What stringPrintf promises: the whole output up to its first NUL, cut to 8191 bytes.
+// vsnprintf's whole output, NULs included; "" when it fails.
 std::string reference(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2);
 std::string reference(const char *fmt, ...) {
     static std::vector<char> buf(1 << 17);
@@ -23,10 +25,33 @@ std::string reference(const char *fmt, ...) {
     if (count < 0)
         return std::string();
     FUZZ_CHECK(static_cast<size_t>(count) < buf.size(), "reference buffer too small");
-    std::string s(buf.data());
+    return std::string(buf.data(), static_cast<size_t>(count));
+}
+
+// What stringPrintf promises: the output up to its first NUL, cut to 8191 bytes.
+std::string cut(const std::string &whole) {
+    std::string s(whole.c_str());
     if (s.size() > 8191)
         s.resize(8191);
     return s;
+}
+
+std::string viaVPrintf(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2);
+std::string viaVPrintf(const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string s = velk::stringVPrintf(fmt, args);
+    va_end(args);
+    return s;
+}
+
+// The three functions under test, and which one a step checks.
+enum class Step { printf, vprintf, appendf };
+
+// What stringAppendf added after the prefix, which must be left as it was.
+std::string afterPrefix(const std::string &out, const std::string &prefix) {
+    FUZZ_CHECK(out.compare(0, prefix.size(), prefix) == 0, "stringAppendf changed the prefix");
+    return out.substr(prefix.size());
 }
 
 }  // namespace
@@ -45,11 +70,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const char *a = s1.c_str();
     const char *b = s2.c_str();
     const int i = static_cast<int>(n);
+    const Step step = static_cast<Step>(in.below(3));
+    // stringAppendf's string: a prefix and a capacity, so that each of its rooms is tried.
+    const std::string prefix = in.bytes(40);
+    const size_t reserve = in.below(20000);
 
     std::string got, want;
 #define VELKFUZZ_CASE(k, ...)                                                                      \
     case k:                                                                                        \
-        got = velk::stringPrintf(__VA_ARGS__);                                                     \
+        if (step == Step::printf) {                                                                \
+            got = velk::stringPrintf(__VA_ARGS__);                                                 \
+        } else if (step == Step::vprintf) {                                                        \
+            got = viaVPrintf(__VA_ARGS__);                                                         \
+        } else {                                                                                   \
+            std::string out = prefix;                                                              \
+            out.reserve(reserve);                                                                  \
+            velk::stringAppendf(out, __VA_ARGS__);                                                 \
+            got = afterPrefix(out, prefix);                                                        \
+        }                                                                                          \
         want = reference(__VA_ARGS__);                                                             \
         break
     switch (which % 20) {
@@ -76,9 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         VELKFUZZ_CASE(19, "%5.2s%-5c%05d", a, c, i);
     }
 #undef VELKFUZZ_CASE
-    FUZZ_CHECK(got == want, "format " + std::to_string(which % 20) + ": got " +
-                                std::to_string(got.size()) + " bytes, want " +
-                                std::to_string(want.size()));
-    FUZZ_CHECK(got.size() <= 8191, "longer than the buffer allows");
+    if (step == Step::printf)
+        want = cut(want);
+    FUZZ_CHECK(got == want, "step " + std::to_string(static_cast<int>(step)) + ", format " +
+                                std::to_string(which % 20) + ": got " + std::to_string(got.size()) +
+                                " bytes, want " + std::to_string(want.size()));
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -114,7 +116,7 @@ TEST(DisjointSetTest, OutOfRangeThrowsAndChangesNothing) {
         d.root(4);
         FAIL() << "no throw";
     } catch (const std::out_of_range &e) {
-        EXPECT_NE(std::string(e.what()).find("4 is not below 4"), std::string::npos) << e.what();
+        EXPECT_STREQ(e.what(), "velk::DisjointSet::root: element 4 is not below 4");
     }
     EXPECT_THROW(d.merge(2, 99), std::out_of_range);  // the valid one is not joined
     EXPECT_THROW(d.merge(99, 2), std::out_of_range);
@@ -186,6 +188,97 @@ TEST(DisjointSetTest, MatchesRelabellingModel) {
             ASSERT_EQ(d.root(i), m.label[i]);
         EXPECT_EQ(d.getSetsCount(), m.groups());
     }
+}
+
+// Every group from the labels: in the order of the smallest member, members ascending.
+std::vector<std::vector<size_t>> modelSets(const DisjointSetModel &m) {
+    std::vector<std::vector<size_t>> sets;
+    std::vector<size_t> slot(m.label.size(), size_t(-1));
+    for (size_t i = 0; i < m.label.size(); ++i) {
+        size_t &s = slot[m.label[i]];
+        if (s == size_t(-1)) {
+            s = sets.size();
+            sets.emplace_back();
+        }
+        sets[s].push_back(i);
+    }
+    return sets;
+}
+
+TEST(DisjointSetTest, AddGrowsAndGetSetsLists) {
+    velk::DisjointSet d;
+    EXPECT_TRUE(d.getSets().empty());
+    EXPECT_EQ(d.add(), 0u);
+    EXPECT_EQ(d.add(), 1u);
+    EXPECT_EQ(d.merge(0, 1), 1u);  // an added element is a depth-1 singleton
+    EXPECT_EQ(d.add(), 2u);
+    EXPECT_EQ(d.getSetsCount(), 2u);
+    EXPECT_EQ(d.merge(2, 0), 1u);  // the deeper root stays
+    d.add();
+    EXPECT_EQ(d.getSets(), (std::vector<std::vector<size_t>>{{0, 1, 2}, {3}}));
+    EXPECT_THROW(d.root(4), std::out_of_range);
+}
+
+// Members and sizes from the same relabelling model, with elements added on the way; the
+// roots of MemberDisjointSet must be those of DisjointSet bit for bit.
+TEST(DisjointSetTest, MemberSetMatchesModel) {
+    std::mt19937_64 rng(777);
+    for (size_t n : {0u, 1u, 5u, 40u, 200u}) {
+        SCOPED_TRACE(n);
+        velk::MemberDisjointSet d(n);
+        velk::DisjointSet plain(n);
+        DisjointSetModel m(n);
+        for (int step = 0; step < 3000; ++step) {
+            const size_t op = rng() % 8;
+            if (op == 0 || m.label.empty()) {
+                const size_t a = d.add();
+                ASSERT_EQ(a, plain.add());
+                ASSERT_EQ(a, m.label.size());
+                m.label.push_back(a);
+                m.depth.push_back(1);
+                continue;
+            }
+            const size_t a = rng() % m.label.size(), b = rng() % m.label.size();
+            if (op < 5) {
+                const size_t want = m.merge(a, b);
+                ASSERT_EQ(d.merge(a, b), want) << "step " << step;
+                ASSERT_EQ(plain.merge(a, b), want) << "step " << step;
+                continue;
+            }
+            std::vector<size_t> members = d.getSetMembers(a), want;
+            for (size_t i = 0; i < m.label.size(); ++i)
+                if (m.label[i] == m.label[a])
+                    want.push_back(i);
+            ASSERT_EQ(members.front(), a);
+            std::sort(members.begin(), members.end());
+            ASSERT_EQ(members, want) << "step " << step;
+            ASSERT_EQ(d.getSetSize(a), want.size());
+            ASSERT_EQ(d.root(a), m.label[a]);
+        }
+        EXPECT_EQ(d.getSets(), modelSets(m));
+        EXPECT_EQ(plain.getSets(), modelSets(m));
+        EXPECT_EQ(d.getSetsCount(), m.groups());
+    }
+}
+
+TEST(DisjointSetTest, MemberSetRefusalsChangeNothing) {
+    velk::MemberDisjointSet d(3);
+    d.merge(0, 1);
+    for (const auto &call : std::vector<std::function<void()>>{
+             [&] { d.merge(0, 3); }, [&] { (void)d.getSetSize(3); },
+             [&] { (void)d.getSetMembers(size_t(-1)); }, [&] { (void)d.root(3); }}) {
+        EXPECT_THROW(call(), std::out_of_range);
+    }
+    try {
+        (void)d.getSetSize(7);
+    } catch (const std::out_of_range &e) {
+        EXPECT_STREQ(e.what(), "velk::MemberDisjointSet::getSetSize: element 7 is not below 3");
+    }
+    EXPECT_THROW(d.reset(size_t(-1)), std::length_error);
+    EXPECT_EQ(d.getSets(), (std::vector<std::vector<size_t>>{{0, 1}, {2}}));
+    EXPECT_EQ(d.getSetSize(1), 2u);
+    d.reset(2);
+    EXPECT_EQ(d.getSetMembers(1), (std::vector<size_t>{1}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <velkpp/dsa/KD_Tree.hpp>
 #include <velkpp/dsa/MergeableHeap.hpp>
 #include <velkpp/dsa/MutableHeap.hpp>
+#include <velkpp/dsa/RollbackDisjointSet.hpp>
+#include <velkpp/dsa/WeightedDisjointSet.hpp>
 #include <velkpp/utility.hpp>
 #include <velkpp/velkpp.hpp>
 
@@ -23,6 +25,16 @@ std::string linkTestUnit() {
         return "addOption refused";
     velk::DisjointSet groups(4);
     groups.merge(0, 1);
+    velk::MemberDisjointSet members(3);
+    members.merge(0, 2);
+    velk::RollbackDisjointSet undoable(3);
+    undoable.merge(0, 1);
+    undoable.undo();
+    velk::WeightedDisjointSet<long> weighted(3);
+    if (!weighted.merge(0, 1, 5))
+        return "weighted merge refused";
+    std::string appended = velk::stringReplaceAll("ab", {{"a", "x"}});
+    velk::stringAppendf(appended, "%d", 1);
     velk::MergeableHeap<double> heap;
     heap.push(1.5);
     heap.push(2.5);
@@ -33,9 +45,10 @@ std::string linkTestUnit() {
     velk::KD_Tree<std::vector<double>, double, double> tree(2);
     tree.insert({1, 0}, 5);
     tree.insert({-1, 0}, 3);
-    return velk::stringPrintf("%s|%g|%zu|%g|%g|%g", usage.getUsage().c_str(), velk::squ(velk::PI),
-                              groups.root(0), heap.top(), handles.extract(),
-                              tree.query({0.5, 0}, 1));
+    return velk::stringPrintf("%s|%g|%zu|%zu|%zu|%ld|%s|%g|%g|%g", usage.getUsage().c_str(),
+                              velk::squ(velk::PI), groups.root(0), members.getSetSize(0),
+                              undoable.getSetsCount(), weighted.diff(0, 1), appended.c_str(),
+                              heap.top(), handles.extract(), tree.query({0.5, 0}, 1));
 }
 
 }  // namespace

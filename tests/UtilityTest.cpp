@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,22 @@ bool restartReplace(std::string &out, const std::string &from, const std::string
         if (++steps > 1000)
             return false;
     return true;
+}
+
+std::string vprintf(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2);
+std::string vprintf(const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string s = velk::stringVPrintf(fmt, args);
+    va_end(args);
+    return s;
+}
+
+std::string repeatAb(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s += "ab";
+    return s;
 }
 
 TEST(UtilityTest, PrintfFormatsAndKeepsLiteralArguments) {
@@ -160,6 +181,142 @@ TEST(UtilityTest, ReplaceThatGrowsAndEndsIsKept) {
     // Many plain replacements in a long text stay within the limit.
     const std::string many(1 << 20, 'x');
     EXPECT_EQ(velk::stringReplace(many, "x", "yyyyyyyyyyyyyyyy").size(), size_t{16} << 20);
+}
+
+// (ab)^n with 'ab' -> 'ba' takes n(n+1)/2 replacements: the bound lets exactly that many.
+TEST(UtilityTest, ReplaceBoundedStopsPastTheBound) {
+    struct Case {
+        const char *in, *from, *to;
+        size_t needs;  // replacements made
+        const char *want;
+    };
+    const Case cases[] = {
+        {"ababab", "ab", "ba", 6, "bbbaaa"},  // restart rule, swaps cascade
+        {"aaab", "ab", "b", 3, "b"},          // restart rule, deletions cascade
+        {"aaa", "a", "aa", 3, "aaaaaa"},      // to contains from: one pass
+        {"xaxx", "x", "", 3, "a"},            // one pass in place
+        {"xax", "x", "yy", 2, "yyayy"},       // one pass into a larger string
+        {"abc", "x", "y", 0, "abc"},          // nothing to replace
+        {"abc", "", "y", 0, "abc"},           // empty from
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " / " + c.from + " -> " + c.to);
+        EXPECT_EQ(velk::stringReplace(c.in, c.from, c.to, c.needs), c.want);
+        EXPECT_EQ(velk::stringReplace(c.in, c.from, c.to, c.needs + 100), c.want);
+        if (c.needs == 0)
+            continue;
+        try {
+            (void)velk::stringReplace(c.in, c.from, c.to, c.needs - 1);
+            ADD_FAILURE() << "no throw";
+        } catch (const std::length_error &e) {
+            EXPECT_EQ(std::string(e.what()), "velk::stringReplace: more than " +
+                                                 std::to_string(c.needs - 1) + " replacements");
+        }
+    }
+    // 1 MiB of (ab)^n would take 1.4e11 swaps; the bound ends it after a million.
+    EXPECT_THROW((void)velk::stringReplace(repeatAb(size_t{1} << 19), "ab", "ba", 1000000),
+                 std::length_error);
+}
+
+TEST(UtilityTest, VPrintfAndAppendfKeepEverything) {
+    // Past stringPrintf's cut, and with NULs inside: every byte vsnprintf counts.
+    EXPECT_EQ(velk::stringPrintf("%*d", 20000, 5).size(), 8191u);
+    EXPECT_EQ(vprintf("%*d", 20000, 5), std::string(19999, ' ') + "5");
+    EXPECT_EQ(vprintf("ab%cde", 0), std::string("ab\0de", 5));
+    EXPECT_EQ(vprintf("%s", ""), "");
+    // Appends to what out holds, through each room: the stack buffer, the spare capacity,
+    // and a second pass when neither holds the output.
+    struct Case {
+        size_t reserve, width;
+    };
+    const Case cases[] = {{0, 10}, {0, 300}, {0, 20000}, {4096, 10}, {4096, 3000}, {4096, 9000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.reserve) + " " + std::to_string(c.width));
+        std::string out = "head:";
+        out.reserve(c.reserve);
+        velk::stringAppendf(out, "%*d%c|", static_cast<int>(c.width), 7, 0);
+        EXPECT_EQ(out, "head:" + std::string(c.width - 1, ' ') + "7" + std::string(1, '\0') + "|");
+    }
+}
+
+TEST(UtilityTest, FormatErrorAppendsNothing) {
+    // A wide character that the C locale cannot convert: vsnprintf reports an error.
+    ASSERT_LT(std::snprintf(nullptr, 0, "%lc", static_cast<wint_t>(0x1234)), 0);
+    for (size_t reserve : {size_t{0}, size_t{4096}}) {
+        std::string out = "kept";
+        out.reserve(reserve);
+        const size_t capacity = out.capacity();
+        velk::stringAppendf(out, "x%lcy", static_cast<wint_t>(0x1234));
+        EXPECT_EQ(out, "kept");
+        EXPECT_EQ(out.capacity(), capacity);
+    }
+    EXPECT_EQ(vprintf("x%lcy", static_cast<wint_t>(0x1234)), "");
+    EXPECT_EQ(velk::stringPrintf("x%lcy", static_cast<wint_t>(0x1234)), "");
+}
+
+TEST(UtilityTest, ReplaceAllRules) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        std::string in;
+        Pairs pairs;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"abc", {}, "abc"},                           // no pairs
+        {"", {{"a", "b"}}, ""},                       // empty text
+        {"abab", {{"ab", "x"}}, "xx"},                // one pair
+        {"abcd", {{"bc", "1"}, {"ab", "2"}}, "2cd"},  // the earliest match wins
+        {"abcd", {{"ab", "1"}, {"abc", "2"}}, "2d"},  // then the longest
+        {"abcd", {{"ab", "1"}, {"ab", "2"}}, "1cd"},  // then the first pair given
+        {"aaa", {{"a", "aa"}}, "aaaaaa"},             // replaced text is not searched
+        {"ab", {{"a", "b"}, {"b", "a"}}, "ba"},       // nor searched by other pairs
+        {"abc", {{"", "x"}, {"b", "y"}}, "ayc"},      // empty froms are ignored
+        {std::string("a\0b", 3), {{std::string(1, '\0'), "0"}}, "a0b"},  // any byte
+        {"xyzzy", {{"zz", ""}, {"xy", "<"}, {"y", ">"}}, "<>"},          // deletions
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(velk::stringReplaceAll(c.in, c.pairs), c.want);
+    }
+}
+
+// An independent model: at every position, try the pairs in the order of the rules.
+std::string replaceAllModel(const std::string &in,
+                            const std::vector<std::pair<std::string, std::string>> &pairs) {
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+        const std::pair<std::string, std::string> *best = nullptr;
+        for (const auto &p : pairs)
+            if (!p.first.empty() && in.compare(i, p.first.size(), p.first) == 0 &&
+                (best == nullptr || p.first.size() > best->first.size()))
+                best = &p;
+        if (best == nullptr) {
+            out += in[i++];
+        } else {
+            out += best->second;
+            i += best->first.size();
+        }
+    }
+    return out;
+}
+
+TEST(UtilityTest, ReplaceAllMatchesModelOnRandomTexts) {
+    std::mt19937 rng(4321);
+    auto word = [&](size_t maxLen, unsigned letters) {
+        std::string w(rng() % (maxLen + 1), 'a');
+        for (char &ch : w)
+            ch = static_cast<char>('a' + rng() % letters);
+        return w;
+    };
+    for (int iter = 0; iter < 20000; ++iter) {
+        const unsigned letters = 1 + static_cast<unsigned>(rng() % 3);
+        std::vector<std::pair<std::string, std::string>> pairs(rng() % 6);
+        for (auto &p : pairs)
+            p = {word(4, letters), word(4, letters + 1)};
+        const std::string in = word(60, letters);
+        SCOPED_TRACE(in);
+        ASSERT_EQ(velk::stringReplaceAll(in, pairs), replaceAllModel(in, pairs));
+    }
 }
 
 TEST(UtilityTest, SquAndPi) {

@@ -3,8 +3,11 @@
 #ifndef VELKPP_UTILITY_H
 #define VELKPP_UTILITY_H
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 /// Marks a printf-style function for the compiler's format checks where it has them (GCC,
 /// Clang, clang-cl); on MinGW the archetype follows the C library that vsnprintf calls.
@@ -27,6 +30,21 @@ inline constexpr double PI = 3.141592653589793;
 /// Requires: fmt and the arguments match, as for printf.
 inline std::string stringPrintf(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2);
 
+/// printf-style formatting of a va_list into a new string of any length, embedded NUL bytes
+/// kept. A formatter failure (output beyond INT_MAX bytes among them) gives "".
+/// Requires: fmt and args match, as for vprintf. args is used up, as by vsnprintf: va_copy
+/// it first to use it again.
+/// Throws: std::bad_alloc.
+inline std::string stringVPrintf(const char *fmt, va_list args) VELKPP_PRINTF_FORMAT(1, 0);
+
+/// Appends printf-style output of any length to out, embedded NUL bytes kept, reusing the
+/// memory out holds: a short result costs one formatting pass, and so does a long one that
+/// fits the capacity out has to spare. A formatter failure appends nothing.
+/// Requires: fmt and the arguments match, as for printf, and no argument points into out
+/// (out's bytes are written while the arguments are read).
+/// Throws: std::bad_alloc or std::length_error, leaving out as it was.
+inline void stringAppendf(std::string &out, const char *fmt, ...) VELKPP_PRINTF_FORMAT(2, 3);
+
 /// A copy of str in which every occurrence of from is replaced by to, searching
 /// again from the start after each replacement, so that a replacement which forms
 /// a new occurrence is replaced too ('aab' with 'ab' -> 'b' gives 'b').
@@ -39,9 +57,27 @@ inline std::string stringPrintf(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2)
 /// Cost: linear in the text and the result for a fixed from and to, plus work for every
 /// replacement made under the restart rule that grows with |from| and |to| only. A
 /// replacement may form the next one, so their count is not bounded by the length of the
-/// text or of the result: (ab)^n with 'ab' -> 'ba' makes n(n+1)/2 replacements (64 KiB of
-/// text: 5.4e8 of them, about 7 s in BM_SwapCascade).
+/// text or of the result: (ab)^n with 'ab' -> 'ba' makes n(n+1)/2 replacements, O(|str|^2).
+/// For text from outside, bound the work with the overload below.
 inline std::string stringReplace(std::string str, const std::string &from, const std::string &to);
+
+/// stringReplace(str, from, to), making at most maxReplacements replacements.
+/// Throws: std::length_error when more are needed (the message names the bound), or
+/// when the text grows past the limit above; std::bad_alloc.
+/// Cost: that of stringReplace, with the replacements capped: O(|str| + result +
+/// maxReplacements * (|from| + |to|)).
+inline std::string stringReplace(std::string str, const std::string &from, const std::string &to,
+                                 size_t maxReplacements);
+
+/// A copy of text with every pair's first string replaced by its second, in one pass from
+/// left to right: at each position the earliest match wins, and among matches at one
+/// position the longest; among equal first strings the pair given first. Replaced text is
+/// never searched again, and empty first strings are ignored.
+/// Throws: std::bad_alloc.
+/// Cost: O(|text| + |result|) plus, at each position, a comparison with every pair whose
+/// first string starts with the byte there.
+inline std::string stringReplaceAll(const std::string &text,
+                                    const std::vector<std::pair<std::string, std::string>> &pairs);
 
 /// x * x, in T's own arithmetic.
 template <typename T>

@@ -5,6 +5,9 @@
 
 #include "utility.h"
 
+#include "detail/replace.hpp"
+#include "detail/replace_all.hpp"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -29,281 +32,80 @@ inline std::string stringPrintf(const char *fmt, ...) {
 
 namespace detail {
 
-// How long the text may grow under the restart rule: max(16 MiB, 16 times what one pass
-// of replacements could reach), saturating instead of wrapping. Only replacements longer
-// than what they replace count; the text cannot cycle while it grows.
-class ReplaceGrowth {
-public:
-    inline ReplaceGrowth(size_t _n, size_t _from, size_t _to);
-    // One more replacement; throws std::length_error once the text passes the limit.
-    inline void replaced();
-
-private:
-    size_t length;
-    size_t limit;
-    size_t step;  // bytes each replacement adds
-};
-
-inline ReplaceGrowth::ReplaceGrowth(size_t _n, size_t _from, size_t _to)
-    : length(_n), limit((std::numeric_limits<size_t>::max)()), step(_to > _from ? _to - _from : 0) {
-    const size_t occurrences = _n / _from + 1;
-    if (_to != 0 && occurrences > (limit - _n) / _to)
+// Appends vsnprintf's whole output for fmt and args to out; nothing on a formatter failure.
+// One pass when the output fits the room tried first: out's spare capacity when that is
+// large (up to 16 KiB of it, since the room is cleared first), else a buffer on the stack.
+// Otherwise out grows to the size the first pass counted, and a second pass writes into
+// it. The one pass halves the work of the usual two calls: BM_Appendf.
+inline void appendFormatted(std::string &out, const char *fmt, va_list args)
+    VELKPP_PRINTF_FORMAT(2, 0);
+inline void appendFormatted(std::string &out, const char *fmt, va_list args) {
+    const size_t old = out.size(), spare = out.capacity() - old;
+    char local[256];
+    const bool inPlace = spare > sizeof local;
+    char *room = local;
+    size_t roomSize = sizeof local;
+    if (inPlace) {
+        const size_t n = (std::min)(spare, size_t{16384});
+        out.resize(old + n);  // within the capacity: no allocation
+        room = &out[old];
+        roomSize = n + 1;  // the terminator's place may take a NUL
+    }
+    va_list again;
+    va_copy(again, args);
+    const int count = std::vsnprintf(room, roomSize, fmt, args);
+    if (count < 0 || static_cast<size_t>(count) < roomSize) {
+        const size_t n = count < 0 ? 0 : static_cast<size_t>(count);
+        if (inPlace)
+            out.resize(old + n);
+        else
+            out.append(local, n);
+        va_end(again);
         return;
-    const size_t onePass = _n + occurrences * _to;
-    if (onePass <= limit / 16)
-        limit = (std::max)(size_t{1} << 24, 16 * onePass);
-}
-
-inline void ReplaceGrowth::replaced() {
-    if (step == 0)
-        return;
-    length += step;
-    if (length > limit)
-        throw std::length_error("velk::stringReplace: the text grows past " +
-                                std::to_string(limit) + " bytes; these replacements may never end");
-}
-
-// Whether the n bytes at a and b are equal; a loop finishes a few bytes before a call of
-// memcmp would (BM_DenseShort3 at 1e6: 4.7 ms against 5.5).
-inline bool sameBytes(const char *a, const char *b, size_t n) {
-    if (n > 16)
-        return std::memcmp(a, b, n) == 0;
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
-// The first occurrence of from in s at or after pos, or npos. Each candidate's first and
-// last bytes are compared before the rest, so a near miss costs two compares where
-// std::string::find calls memchr and memcmp (BM_NearMiss16 at 1e6: 0.73 ms against 6.1).
-inline size_t findFrom(const std::string &s, size_t pos, const std::string &from) {
-    const size_t len = from.size();
-    if (s.size() < len || pos > s.size() - len)
-        return std::string::npos;
-    const char *const base = s.data();
-    const char *const f = from.data();
-    const char first = f[0], last = f[len - 1];
-    for (const char *c = base + pos, *end = base + (s.size() - len) + 1; c != end; ++c)
-        if (*c == first && c[len - 1] == last && sameBytes(c + 1, f + 1, len - 1))
-            return static_cast<size_t>(c - base);
-    return std::string::npos;
-}
-
-// One pass over str itself, for a `to` no longer than `from`: the write position never
-// passes the read position, so nothing unread is overwritten.
-inline void replaceInPlace(std::string &str, const std::string &from, const std::string &to) {
-    size_t w = 0, p = 0;
-    for (size_t q; (q = findFrom(str, p, from)) != std::string::npos; p = q + from.size()) {
-        std::memmove(&str[w], str.data() + p, q - p);
-        w += q - p;
-        std::memcpy(&str[w], to.data(), to.size());
-        w += to.size();
     }
-    std::memmove(&str[w], str.data() + p, str.size() - p);
-    str.resize(w + (str.size() - p));
-}
-
-// Every occurrence in one left-to-right pass, each search resuming after the inserted text.
-inline std::string replaceOnePass(std::string str, const std::string &from, const std::string &to) {
-    if (to.size() <= from.size()) {
-        replaceInPlace(str, from, to);
-        return str;
+    out.resize(old);
+    try {
+        out.resize(old + static_cast<size_t>(count));  // strong guarantee: out is as it was
+    } catch (...) {
+        va_end(again);
+        throw;
     }
-    // Counting first and allocating once is cheaper than growing: the search costs less
-    // than copying the text again at each doubling (BM_LongTo64 at 1e6: 5.0 ms against 7.7).
-    size_t count = 0;
-    for (size_t q = 0; (q = findFrom(str, q, from)) != std::string::npos; q += from.size())
-        ++count;
-    std::string out;
-    out.reserve(str.size() + count * (to.size() - from.size()));
-    size_t p = 0;
-    for (size_t q; (q = findFrom(str, p, from)) != std::string::npos; p = q + from.size())
-        out.append(str.data() + p, q - p).append(to);
-    out.append(str.data() + p, str.size() - p);
-    return out;
-}
-
-// Same result as searching again from the start after every replacement, in one sweep.
-// `out` is the settled prefix and holds no occurrence of `from`; what is left to read is
-// the unread part of each pending copy of `to` (innermost last), then str from p. The
-// leftmost occurrence of the whole text is therefore the first one to end as the unread
-// bytes are appended to `out`. Each replacement pushes a copy of `to`; it is appended
-// whole, and since `to` holds no occurrence, only the len - 1 positions before it can
-// start one that ends in it. When no copy is left, the last len - 1 positions of `out`
-// are tried against the start of str, and then str itself is searched from p. For a whole
-// copy of `to`, the positions worth trying are known before the sweep starts.
-// Requires: from is not empty and to does not contain it.
-class ReplaceSweep {
-public:
-    inline ReplaceSweep(std::string &_str, const std::string &_from, const std::string &_to);
-    // Whether no replacement can form an occurrence with the bytes around it; one pass
-    // then gives the same text.
-    inline bool onePassAgrees() const;
-    inline std::string run();
-
-private:
-    inline void _appendTo();
-    inline size_t _firstAtCopy(size_t _start) const;
-    inline size_t _firstIn(size_t _lo, size_t _hi, bool _intoText) const;
-    inline bool _occursAt(size_t _s, bool _intoText) const;
-    inline void _replaceAt(size_t _s);
-    inline bool _searchText();
-    inline void _replaced();
-    inline void _append(const char *_bytes, size_t _n);
-
-    std::string &str;
-    const std::string &from, &to;
-    ReplaceGrowth growth;
-    std::string grown;
-    // The settled prefix is out[0, w). A `to` no longer than `from` never lets the prefix and
-    // the pending copies of `to` outgrow what has been read of str, so str holds it (no
-    // second buffer: BM_EmptyToSparse at 1e6, 0.78 ms against 1.19).
-    std::string &out;
-    size_t w = 0;
-    std::vector<size_t> pending;  // read position in each pending copy of `to`
-    size_t p = 0;                 // read position in str
-    std::vector<size_t> before;   // k: from may start k bytes before a copy of `to`
-    std::vector<size_t> inside;   // j: from may start at j of `to` and run past its end
-};
-
-inline ReplaceSweep::ReplaceSweep(std::string &_str, const std::string &_from,
-                                  const std::string &_to)
-    : str(_str), from(_from), to(_to), growth(_str.size(), _from.size(), _to.size()),
-      out(_to.size() <= _from.size() ? _str : grown) {
-    const size_t len = from.size(), n = to.size();
-    for (size_t k = len - 1; k > 0; --k)  // leftmost first
-        if (sameBytes(to.data(), from.data() + k, (std::min)(n, len - k)))
-            before.push_back(k);
-    for (size_t j = n > len - 1 ? n - (len - 1) : 0; j < n; ++j)
-        if (sameBytes(to.data() + j, from.data(), n - j))
-            inside.push_back(j);
-}
-
-inline bool ReplaceSweep::onePassAgrees() const { return before.empty() && inside.empty(); }
-
-inline std::string ReplaceSweep::run() {
-    if (&out == &grown)
-        grown.resize(str.size());
-    for (;;) {
-        if (!pending.empty())
-            _appendTo();
-        else if (!_searchText())
-            break;
-    }
-    out.resize(w);
-    return std::move(out);
-}
-
-// Appends the rest of the innermost pending copy of `to` and replaces the first
-// occurrence that ends in it, or, when it was the last copy, that starts before str.
-inline void ReplaceSweep::_appendTo() {
-    const size_t start = w, at = pending.back();
-    _append(to.data() + at, to.size() - at);
-    pending.pop_back();
-    const bool last = pending.empty();
-    const size_t keep = from.size() - 1;
-    size_t s = std::string::npos;
-    if (at == 0) {
-        s = _firstAtCopy(start);
-    } else {  // none starts inside `to`; the last len - 1 of out may run on into str
-        s = _firstIn(start - (std::min)(start, keep), start, last);
-        if (s == std::string::npos && last)
-            s = _firstIn((std::max)(start, w - (std::min)(w, keep)), w, true);
-    }
-    if (s != std::string::npos)
-        _replaceAt(s);
-}
-
-// The first occurrence around a whole copy of `to` appended at _start, or npos.
-inline size_t ReplaceSweep::_firstAtCopy(size_t _start) const {
-    const bool last = pending.empty();
-    for (size_t k : before)
-        if (k <= _start && _occursAt(_start - k, last))
-            return _start - k;
-    if (last)
-        for (size_t j : inside)
-            if (_occursAt(_start + j, true))
-                return _start + j;
-    return std::string::npos;
-}
-
-// The first position in [_lo, _hi) of out where from starts, or npos.
-inline size_t ReplaceSweep::_firstIn(size_t _lo, size_t _hi, bool _intoText) const {
-    for (size_t s = _lo; s < _hi; ++s)
-        if (out[s] == from[0] && _occursAt(s, _intoText))
-            return s;
-    return std::string::npos;
-}
-
-// Whether from starts at _s of out; past the end of out it may run on into str from p.
-inline bool ReplaceSweep::_occursAt(size_t _s, bool _intoText) const {
-    const size_t len = from.size(), inOut = w - _s;
-    if (inOut >= len)
-        return sameBytes(out.data() + _s, from.data(), len);
-    return _intoText && str.size() - p >= len - inOut &&
-           sameBytes(out.data() + _s, from.data(), inOut) &&
-           sameBytes(str.data() + p, from.data() + inOut, len - inOut);
-}
-
-// Replaces the occurrence at _s of out; the bytes of `to` after it are read again.
-inline void ReplaceSweep::_replaceAt(size_t _s) {
-    const size_t end = _s + from.size();
-    if (end > w)
-        p += end - w;
-    else if (end < w)
-        pending.push_back(to.size() - (w - end));
-    w = _s;
-    _replaced();
-}
-
-// No occurrence starts in out: the next one is the first in str from p. False when there
-// is none and the rest of str has been appended.
-inline bool ReplaceSweep::_searchText() {
-    const size_t q = findFrom(str, p, from);
-    if (q == std::string::npos) {
-        _append(str.data() + p, str.size() - p);
-        return false;
-    }
-    _append(str.data() + p, q - p);
-    p = q + from.size();
-    _replaced();
-    return true;
-}
-
-// Reading goes on with a copy of `to`, even an empty one: the occurrences that then
-// start in the last bytes of out are tried by _appendTo.
-inline void ReplaceSweep::_replaced() {
-    growth.replaced();
-    pending.push_back(0);
-}
-
-// Appends to out[0, w), which grows by doubling; resizing the string for every append
-// costs more than a replacement (a 2-byte swap: 30 ns against 18), and so does a call of
-// memcpy for a few bytes.
-inline void ReplaceSweep::_append(const char *_bytes, size_t _n) {
-    if (out.size() - w < _n)
-        out.resize((std::max)(2 * out.size(), w + _n));
-    char *const o = &out[0] + w;
-    if (_n > 16)
-        std::memmove(o, _bytes, _n);  // in str itself, o is at or before _bytes
-    else
-        for (size_t i = 0; i < _n; ++i)
-            o[i] = _bytes[i];
-    w += _n;
+    std::vsnprintf(&out[old], static_cast<size_t>(count) + 1, fmt, again);
+    va_end(again);
 }
 
 }  // namespace detail
 
+inline std::string stringVPrintf(const char *fmt, va_list args) {
+    std::string out;
+    detail::appendFormatted(out, fmt, args);
+    return out;
+}
+
+inline void stringAppendf(std::string &out, const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    try {
+        detail::appendFormatted(out, fmt, args);
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+    va_end(args);
+}
+
 inline std::string stringReplace(std::string str, const std::string &from, const std::string &to) {
-    if (from.empty())
-        return str;
-    if (to.find(from) != std::string::npos)  // restarting would never end
-        return detail::replaceOnePass(std::move(str), from, to);
-    detail::ReplaceSweep sweep(str, from, to);
-    if (sweep.onePassAgrees())
-        return detail::replaceOnePass(std::move(str), from, to);
-    return sweep.run();
+    return detail::replace(std::move(str), from, to, (std::numeric_limits<size_t>::max)());
+}
+
+inline std::string stringReplace(std::string str, const std::string &from, const std::string &to,
+                                 size_t maxReplacements) {
+    return detail::replace(std::move(str), from, to, maxReplacements);
+}
+
+inline std::string stringReplaceAll(const std::string &text,
+                                    const std::vector<std::pair<std::string, std::string>> &pairs) {
+    return detail::replaceAll(text, pairs);
 }
 
 template <typename T>

@@ -34,6 +34,13 @@ int main(int argc, char **argv) {
 
     velk::DisjointSet groups(8);
     groups.merge(1, 2);
+    velk::MemberDisjointSet members(4);
+    members.merge(1, 3);
+    velk::RollbackDisjointSet undoable(4);
+    undoable.merge(0, 3);
+    undoable.rollback(0);
+    velk::WeightedDisjointSet<long long> weighted(4);
+    const bool agreed = weighted.merge(0, 1, 3) && weighted.merge(1, 2, 4);
     velk::MergeableHeap<double> heap;
     heap.push(2.5);
     heap.push(1.5);
@@ -44,9 +51,11 @@ int main(int argc, char **argv) {
 
     const double fromVector = nearestValue<std::vector<double>>();
     const double fromArray = nearestValue<std::array<double, 2>>();
-    const std::string line =
+    std::string line =
         velk::stringPrintf("%d %zu %g %g %g %g %d", parsed ? 1 : 0, groups.root(1), heap.top(),
                            soonest.extract(), fromVector, fromArray, VELKPP_VERSION);
-    std::puts(velk::stringReplace(line, " ", ",").c_str());
+    velk::stringAppendf(line, " %zu %zu %lld", members.getSetMembers(1).size(),
+                        undoable.getSetsCount(), agreed ? weighted.diff(0, 2) : -1);
+    std::puts(velk::stringReplaceAll(velk::stringReplace(line, " ", ","), {{",", ";"}}).c_str());
     return fromVector == fromArray ? 0 : 1;
 }

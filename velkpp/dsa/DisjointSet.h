@@ -20,7 +20,7 @@ class DisjointSet {
 
     inline size_t _root(size_t now) const;
     inline size_t _merge(size_t a, size_t b);
-    inline void _check(size_t a) const;
+    inline void _check(const char *member, size_t a) const;
 
 public:
     /// An empty structure: no elements.
@@ -53,6 +53,61 @@ public:
     /// greater depth stays; at equal depths b's root stays and grows one level.
     /// Throws: std::out_of_range when a or b is not below size(), changing nothing.
     inline size_t merge(size_t a, size_t b);
+    /// Adds the element size() as a singleton group and returns it. Amortised O(1).
+    /// Throws: std::length_error or std::bad_alloc, changing nothing.
+    inline size_t add();
+    /// Every group's members: groups in the order of their smallest element, members in
+    /// ascending order. O(n) (amortised, with the lookups' path compression).
+    /// Throws: std::bad_alloc.
+    inline std::vector<std::vector<size_t>> getSets() const;
+};
+
+/// A DisjointSet that also knows each group's size and members: the same roots, results and
+/// exceptions for every member the two share. Each group's members form a ring of links,
+/// and two rings are spliced in O(1) when a merge joins their groups. These links and the
+/// sizes cost merge two more arrays to touch, which DisjointSet keeps out of its layout to
+/// keep its speed; choose this class when the sizes or the members are needed.
+class MemberDisjointSet {
+    struct Link {
+        size_t next;   // the members of a group form a ring through next
+        size_t count;  // read for roots only: the number of members
+    };
+    DisjointSet sets;
+    // One array, so that a join reads and writes one entry per root: BM_UnionFind.
+    std::vector<Link> links;
+
+public:
+    /// An empty structure: no elements.
+    inline MemberDisjointSet();
+    /// _n singleton groups, 0 .. _n-1.
+    /// Throws: std::length_error or std::bad_alloc, as reset() does.
+    inline explicit MemberDisjointSet(size_t _n);
+
+    /// Root of a's group, as DisjointSet::root.
+    /// Throws: std::out_of_range when a is not below size(), changing nothing.
+    inline size_t root(size_t a) const;
+    /// The number of elements.
+    inline size_t size() const;
+    /// The number of disjoint groups. O(1).
+    inline size_t getSetsCount() const;
+    /// Resizes to _n elements, each a singleton. Strong guarantee.
+    /// Throws: std::length_error or std::bad_alloc.
+    inline void reset(size_t _n);
+    /// Joins the groups of a and b and returns the joined root, as DisjointSet::merge.
+    /// Throws: std::out_of_range when a or b is not below size(), changing nothing.
+    inline size_t merge(size_t a, size_t b);
+    /// Adds the element size() as a singleton group and returns it. Amortised O(1).
+    /// Throws: std::length_error or std::bad_alloc, changing nothing.
+    inline size_t add();
+    /// The number of elements in a's group. Amortised nearly O(1).
+    /// Throws: std::out_of_range when a is not below size().
+    inline size_t getSetSize(size_t a) const;
+    /// The members of a's group, a first, then in no promised order. O(size of the group).
+    /// Throws: std::out_of_range when a is not below size(); std::bad_alloc.
+    inline std::vector<size_t> getSetMembers(size_t a) const;
+    /// Every group's members, as DisjointSet::getSets. O(n).
+    /// Throws: std::bad_alloc.
+    inline std::vector<std::vector<size_t>> getSets() const;
 };
 
 }  // namespace velk

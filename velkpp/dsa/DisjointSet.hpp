@@ -5,6 +5,7 @@
 
 #include "DisjointSet.h"
 
+#include "../detail/check.hpp"
 #include "../utility.hpp"
 
 #include <stdexcept>
@@ -47,9 +48,8 @@ inline size_t DisjointSet::_merge(size_t a, size_t b) {
     return b;
 }
 
-inline void DisjointSet::_check(size_t a) const {
-    if (a >= n)
-        throw std::out_of_range(stringPrintf("DisjointSet: element %zu is not below %zu", a, n));
+inline void DisjointSet::_check(const char *member, size_t a) const {
+    detail::checkElement(member, a, n);
 }
 
 inline DisjointSet::DisjointSet() : n(0), sets(0) {}
@@ -86,7 +86,7 @@ inline DisjointSet &DisjointSet::operator=(DisjointSet &&other) noexcept {
 }
 
 inline size_t DisjointSet::root(size_t a) const {
-    _check(a);
+    _check("DisjointSet::root", a);
     return _root(a);
 }
 
@@ -107,9 +107,104 @@ inline void DisjointSet::reset(size_t _n) {
 }
 
 inline size_t DisjointSet::merge(size_t a, size_t b) {
-    _check(a);
-    _check(b);
+    _check("DisjointSet::merge", a);
+    _check("DisjointSet::merge", b);
     return _merge(a, b);
+}
+
+inline size_t DisjointSet::add() {
+    father.push_back(n);
+    try {
+        depth.push_back(1);
+    } catch (...) {
+        father.pop_back();
+        throw;
+    }
+    ++sets;
+    return n++;
+}
+
+inline std::vector<std::vector<size_t>> DisjointSet::getSets() const {
+    std::vector<std::vector<size_t>> groups;
+    groups.reserve(sets);
+    std::vector<size_t> slot(n, n);  // slot[r]: the index in groups of root r's group
+    for (size_t i = 0; i < n; ++i) {
+        size_t &s = slot[_root(i)];
+        if (s == n) {
+            s = groups.size();
+            groups.emplace_back();
+        }
+        groups[s].push_back(i);
+    }
+    return groups;
+}
+
+inline MemberDisjointSet::MemberDisjointSet() = default;
+
+inline MemberDisjointSet::MemberDisjointSet(size_t _n) { reset(_n); }
+
+inline size_t MemberDisjointSet::root(size_t a) const {
+    detail::checkElement("MemberDisjointSet::root", a, size());
+    return sets.root(a);
+}
+
+inline size_t MemberDisjointSet::size() const { return sets.size(); }
+
+inline size_t MemberDisjointSet::getSetsCount() const { return sets.getSetsCount(); }
+
+inline void MemberDisjointSet::reset(size_t _n) {
+    // Built aside and moved in, so that a failed allocation leaves the old partition.
+    DisjointSet fresh(_n);
+    std::vector<Link> rings(_n);
+    for (size_t i = 0; i < _n; ++i)
+        rings[i] = {i, 1};
+    sets = std::move(fresh);
+    links = std::move(rings);
+}
+
+inline size_t MemberDisjointSet::merge(size_t a, size_t b) {
+    detail::checkElement("MemberDisjointSet::merge", a, size());
+    detail::checkElement("MemberDisjointSet::merge", b, size());
+    const size_t ra = sets.root(a), rb = sets.root(b);
+    const size_t r = sets.merge(ra, rb);  // the same roots and links as merge(a, b)
+    if (ra != rb) {
+        links[r].count = links[ra].count + links[rb].count;
+        std::swap(links[ra].next, links[rb].next);  // splices the two rings into one
+    }
+    return r;
+}
+
+inline size_t MemberDisjointSet::add() {
+    const size_t a = size();
+    links.push_back({a, 1});
+    try {
+        sets.add();
+    } catch (...) {
+        links.pop_back();
+        throw;
+    }
+    return a;
+}
+
+inline size_t MemberDisjointSet::getSetSize(size_t a) const {
+    detail::checkElement("MemberDisjointSet::getSetSize", a, size());
+    return links[sets.root(a)].count;
+}
+
+inline std::vector<size_t> MemberDisjointSet::getSetMembers(size_t a) const {
+    detail::checkElement("MemberDisjointSet::getSetMembers", a, size());
+    std::vector<size_t> members;
+    members.reserve(links[sets.root(a)].count);
+    size_t i = a;
+    do {
+        members.push_back(i);
+        i = links[i].next;
+    } while (i != a);
+    return members;
+}
+
+inline std::vector<std::vector<size_t>> MemberDisjointSet::getSets() const {
+    return sets.getSets();
 }
 
 }  // namespace velk

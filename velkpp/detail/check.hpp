@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// velkpp/detail/check.hpp - the element check at the door of the disjoint sets.
+#ifndef VELKPP_DETAIL_CHECK_HPP
+#define VELKPP_DETAIL_CHECK_HPP
+
+#include "error.hpp"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace velk {
+namespace detail {
+
+/// Throws std::out_of_range, "velk::<where>: element a is not below n".
+[[noreturn]] VELKPP_DETAIL_COLD inline void failElement(const char *where, size_t a, size_t n) {
+    fail<std::out_of_range>(where,
+                            "element " + std::to_string(a) + " is not below " + std::to_string(n));
+}
+
+/// The check at the door: one compare, and the message built out of line when it fails.
+inline void checkElement(const char *where, size_t a, size_t n) {
+    if (a >= n)
+        failElement(where, a, n);
+}
+
+}  // namespace detail
+}  // namespace velk
+
+#endif  // VELKPP_DETAIL_CHECK_HPP
