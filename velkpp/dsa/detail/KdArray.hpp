@@ -62,6 +62,7 @@ public:
     size_t size() const { return count; }
     bool empty() const { return count == 0; }
     size_t capacity() const { return room; }
+    // NOLINTNEXTLINE(readability-identifier-naming): std::vector's name
     size_t max_size() const { return (std::numeric_limits<size_t>::max)() / sizeof(T); }
     T *data() { return elements; }
     const T *data() const { return elements; }
@@ -87,6 +88,7 @@ public:
         elements = static_cast<T *>(grown);
         room = n;
     }
+    // NOLINTNEXTLINE(readability-identifier-naming): std::vector's name
     void push_back(const T &x) {
         if (count == room)
             reserve(room < 8 ? 16 : 2 * room);
@@ -99,6 +101,7 @@ public:
             elements[i] = T();
         count = n;
     }
+    // NOLINTNEXTLINE(readability-identifier-naming): std::vector's name
     void pop_back() { --count; }
     void clear() noexcept { count = 0; }
     /// Removes the elements from first to the end; first must lie in the array.
@@ -107,6 +110,7 @@ public:
         count = static_cast<size_t>(first - elements);
     }
     /// Gives back the room beyond the size (all of it when empty), where the C library can.
+    // NOLINTNEXTLINE(readability-identifier-naming): std::vector's name
     void shrink_to_fit() noexcept {
         if (count == 0) {
             std::free(elements);

@@ -10,10 +10,12 @@
 #include <immintrin.h>
 #endif
 
+/// Forces a small function into its callers, where the compiler's own limits would leave a
+/// call inside a hot loop.
 #if defined(__GNUC__)
-#define VELKPP_ALWAYS_INLINE inline __attribute__((always_inline))
+#define VELKPP_DETAIL_INLINE __attribute__((always_inline)) inline
 #else
-#define VELKPP_ALWAYS_INLINE inline
+#define VELKPP_DETAIL_INLINE inline
 #endif
 
 namespace velk {
@@ -36,7 +38,7 @@ inline double unfused(double x) {
 /// The squared distance of point i of a group of len points stored by dimension
 /// (coordinate c of point i at k[c * len + i]) to p, over d coordinates: the sum in
 /// ascending c of the unfused squares of k - p.
-VELKPP_ALWAYS_INLINE double leafDistance(const double *k, size_t len, size_t d, size_t i,
+VELKPP_DETAIL_INLINE double leafDistance(const double *k, size_t len, size_t d, size_t i,
                                          const double *p) {
     const double x = k[i] - p[0];
     double s = unfused(x * x);
@@ -50,7 +52,7 @@ VELKPP_ALWAYS_INLINE double leafDistance(const double *k, size_t len, size_t d, 
 #if defined(__GNUC__) && defined(__AVX__)
 // Four squared distances of points at to at + 3, one per lane, and the lanes whose
 // distance is not above limit or is NaN.
-VELKPP_ALWAYS_INLINE unsigned leafDistances4(const double *k, size_t len, size_t d, size_t at,
+VELKPP_DETAIL_INLINE unsigned leafDistances4(const double *k, size_t len, size_t d, size_t at,
                                              const double *p, double limit, double *out) {
     __m256d x = _mm256_sub_pd(_mm256_loadu_pd(k + at), _mm256_set1_pd(p[0]));
     __m256d s = _mm256_mul_pd(x, x);
@@ -66,7 +68,7 @@ VELKPP_ALWAYS_INLINE unsigned leafDistances4(const double *k, size_t len, size_t
         _mm256_movemask_pd(_mm256_cmp_pd(s, _mm256_set1_pd(limit), _CMP_NGT_UQ)));
 }
 #elif defined(__GNUC__) && defined(__SSE2__)
-VELKPP_ALWAYS_INLINE unsigned leafDistances4(const double *k, size_t len, size_t d, size_t at,
+VELKPP_DETAIL_INLINE unsigned leafDistances4(const double *k, size_t len, size_t d, size_t at,
                                              const double *p, double limit, double *out) {
     const __m128d p0 = _mm_set1_pd(p[0]);
     __m128d x = _mm_sub_pd(_mm_loadu_pd(k + at), p0), y = _mm_sub_pd(_mm_loadu_pd(k + at + 2), p0);
@@ -97,7 +99,7 @@ VELKPP_ALWAYS_INLINE unsigned leafDistances4(const double *k, size_t len, size_t
 /// test per four spares three mispredicted branches (BM_KdUniform3K1). The plain form is
 /// the loop over i with leafDistance.
 template <typename Offer>
-VELKPP_ALWAYS_INLINE void scanByDimension(const double *k, size_t len, size_t d, const double *p,
+VELKPP_DETAIL_INLINE void scanByDimension(const double *k, size_t len, size_t d, const double *p,
                                           const double &limit, Offer &&offer) {
 #if defined(__GNUC__) && (defined(__AVX__) || defined(__SSE2__))
     if (len >= 4) {

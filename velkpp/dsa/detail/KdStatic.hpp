@@ -17,14 +17,6 @@
 #include <utility>
 #include <vector>
 
-/// Forces a small function into its callers, where the compiler's own limits would leave a
-/// call inside a hot loop.
-#if defined(__GNUC__)
-#define VELKPP_DETAIL_INLINE __attribute__((always_inline)) inline
-#else
-#define VELKPP_DETAIL_INLINE inline
-#endif
-
 namespace velk {
 namespace detail {
 
