@@ -295,7 +295,7 @@ struct WeightedSets {
         const size_t a = element(in, n()), b = element(in, n());
         const long long off = static_cast<long long>(in.below(3)) - 1;
         if (a >= n() || b >= n()) {
-            FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { ds.merge(a, b, 0); }),
+            FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { (void)ds.merge(a, b, 0); }),
                        "WeightedDisjointSet::merge out of range did not throw");
             return;
         }

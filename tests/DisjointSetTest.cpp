@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -14,6 +16,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// Allocations left before one fails; negative: none fails. Lets a test fail the second of
+// two allocations that no size could make fail alone.
+int allocationsBeforeFailure = -1;
 
 namespace {
 
@@ -106,6 +112,18 @@ TEST(DisjointSetTest, HugeResetThrowsAndKeepsThePartition) {
         EXPECT_EQ(d.getSetsCount(), 3u);
         EXPECT_EQ(roots(d), (std::vector<size_t>{1, 1, 2, 3}));
     }
+}
+
+// The first array grows and the second cannot: the partition stays, and so does add().
+TEST(DisjointSetTest, FailedResetKeepsAddWorking) {
+    velk::DisjointSet d(2);
+    allocationsBeforeFailure = 1;
+    EXPECT_THROW(d.reset(100), std::bad_alloc);
+    allocationsBeforeFailure = -1;
+    EXPECT_EQ(d.size(), 2u);
+    EXPECT_EQ(d.add(), 2u);
+    EXPECT_EQ(d.root(2), 2u);  // a singleton, not joined to 0 by the grown array's fill
+    EXPECT_EQ(d.getSets(), (std::vector<std::vector<size_t>>{{0}, {1}, {2}}));
 }
 
 TEST(DisjointSetTest, OutOfRangeThrowsAndChangesNothing) {
@@ -282,3 +300,18 @@ TEST(DisjointSetTest, MemberSetRefusalsChangeNothing) {
 }
 
 }  // namespace
+
+// The replaceable allocation functions, for allocationsBeforeFailure. GCC takes the free of
+// what a replaced operator new allocated for a mismatch once both are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void *operator new(size_t n) {
+    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
+        throw std::bad_alloc();
+    if (void *p = std::malloc(n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }

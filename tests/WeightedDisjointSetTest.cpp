@@ -37,7 +37,7 @@ TEST(WeightedDisjointSetTest, RefusalsChangeNothing) {
     } catch (const std::logic_error &e) {
         EXPECT_STREQ(e.what(), "velk::WeightedDisjointSet::diff: elements 0 and 2 are not joined");
     }
-    EXPECT_THROW(d.merge(0, 3, 1), std::out_of_range);
+    EXPECT_THROW((void)d.merge(0, 3, 1), std::out_of_range);
     EXPECT_THROW((void)d.connected(3, 0), std::out_of_range);
     EXPECT_THROW((void)d.diff(0, size_t(-1)), std::out_of_range);
     EXPECT_EQ(d.getSetsCount(), 2u);

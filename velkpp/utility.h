@@ -40,8 +40,8 @@ inline std::string stringVPrintf(const char *fmt, va_list args) VELKPP_PRINTF_FO
 /// Appends printf-style output of any length to out, embedded NUL bytes kept, reusing the
 /// memory out holds: a short result costs one formatting pass, and so does a long one that
 /// fits the capacity out has to spare. A formatter failure appends nothing.
-/// Requires: fmt and the arguments match, as for printf, and no argument points into out
-/// (out's bytes are written while the arguments are read).
+/// Requires: fmt and the arguments match, as for printf, and neither fmt nor any argument
+/// points into out (out's bytes are written while they are read).
 /// Throws: std::bad_alloc or std::length_error, leaving out as it was.
 inline void stringAppendf(std::string &out, const char *fmt, ...) VELKPP_PRINTF_FORMAT(2, 3);
 
@@ -74,8 +74,9 @@ inline std::string stringReplace(std::string str, const std::string &from, const
 /// position the longest; among equal first strings the pair given first. Replaced text is
 /// never searched again, and empty first strings are ignored.
 /// Throws: std::bad_alloc.
-/// Cost: O(|text| + |result|) plus, at each position, a comparison with every pair whose
-/// first string starts with the byte there.
+/// Cost: O(|text| + |result|) plus each pair's search, which runs over the text once and
+/// compares the whole first string where its first and last bytes match; with k pairs, each
+/// occurrence found costs O(log k) more. At worst O(|text| * (sum of |first| + k log k)).
 inline std::string stringReplaceAll(const std::string &text,
                                     const std::vector<std::pair<std::string, std::string>> &pairs);
 

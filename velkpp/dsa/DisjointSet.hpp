@@ -95,9 +95,15 @@ inline size_t DisjointSet::size() const { return n; }
 inline size_t DisjointSet::getSetsCount() const { return sets; }
 
 inline void DisjointSet::reset(size_t _n) {
-    // Resize before n changes: a failed allocation leaves the old partition usable.
+    // Resize before n changes: a failed allocation leaves the old partition usable, and
+    // father back at n entries, where add() appends.
     father.resize(_n, 0);
-    depth.resize(_n, 0);
+    try {
+        depth.resize(_n, 0);
+    } catch (...) {
+        father.resize(n);
+        throw;
+    }
     n = _n;
     sets = _n;
     for (size_t i = 0; i < n; ++i) {

@@ -29,8 +29,9 @@ namespace velk {
 /// A handle of an element that was popped, extracted, erased or cleared, or of another
 /// heap's element (but for a heap merged into this one), must not be passed to get,
 /// update or erase: the result is undefined. Builds without NDEBUG stop at an assertion
-/// for a default-constructed handle, for one whose element left the heap (while its cell
-/// has not been reused by a later push) and for one of another heap that still exists.
+/// for a default-constructed handle, for one whose element was popped, extracted, erased or
+/// cleared (while its cell has not been reused by a later push) and for one of another heap
+/// that still exists.
 /// Handle's layout is the same in every build.
 ///
 /// Element may be move-only: everything but copying the heap works with it.

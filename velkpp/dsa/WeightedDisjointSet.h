@@ -39,7 +39,7 @@ public:
     /// and returns true; when they are joined already, returns whether the fact agrees with
     /// what is known, changing nothing when it does not. At equal depths b's root stays.
     /// Throws: std::out_of_range when a or b is not below size(), changing nothing.
-    inline bool merge(size_t a, size_t b, Weight w);
+    [[nodiscard]] inline bool merge(size_t a, size_t b, Weight w);
     /// Whether value(b) - value(a) is known.
     /// Throws: std::out_of_range when a or b is not below size().
     inline bool connected(size_t a, size_t b) const;
