@@ -1288,7 +1288,7 @@ TEST(KD_TreeTest, EraseKeepsOtherIndices) {
         EXPECT_STREQ(e.what(), "velk::KD_Tree::erase: index 9, but only 9 points were inserted");
     }
     EXPECT_EQ(kd.size(), 7u);
-    for (size_t i : {1, 2, 3, 4, 6, 7})
+    for (size_t i : {1u, 2u, 3u, 4u, 6u, 7u})
         EXPECT_TRUE(kd.erase(i));
     EXPECT_EQ(kd.rangeQuery({9, 9, 9}, 3), (std::vector<double>{0.5}));
     EXPECT_TRUE(kd.erase(5));
