@@ -270,6 +270,12 @@ lines = ["# Benchmarks", "",
          "run. A cell is the median over the repetitions with the range (min–max) in",
          "brackets; a ratio is velkpp's median over the peer's, so below 1 means velkpp is",
          "faster. No figure is the best of several runs.", "",
+         "To rerun one row, build the `bench` preset and run its program directly, pinned to a",
+         "CPU no other work shares: `taskset -c 5 build/bench/bench/KD_TreeBench",
+         "--benchmark_filter='BM_KdUniform3K1_.*/100000$' --benchmark_repetitions=5",
+         "--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true`",
+         "(the filter names the workload, all its implementations and the size). It prints the",
+         "medians and leaves `docs/results/` as it is.", "",
          "- CPU: %s (%s logical CPUs)" % (cpu_model(), os.cpu_count()),
          "- Build: the `bench` preset (Release)", ""]
 for program in sorted(programs):

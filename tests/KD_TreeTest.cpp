@@ -55,11 +55,15 @@ struct Brute {
     size_t dimension;
     std::vector<std::pair<std::vector<Key>, double>> points;
 
+    // Each square is stored before it is added, so that no compiler fuses the two into
+    // one multiply-add (which rounds once): the definition rounds the square first.
     static double term(Key a, Key b) {
+        volatile double square;
         if constexpr (std::is_integral_v<Key>)
-            return velk::squ(static_cast<double>(a) - static_cast<double>(b));
+            square = velk::squ(static_cast<double>(a) - static_cast<double>(b));
         else
-            return velk::squ(a - b);
+            square = velk::squ(a - b);
+        return square;
     }
 
     std::vector<bool> erased = {};  // by index; past its end, nothing is erased
@@ -378,6 +382,31 @@ TEST(KD_TreeTest, MovesLeaveAnEmptyTree) {
     for (int i = 0; i < 40; ++i)
         pending.insert({static_cast<double>(-i), 0}, i);
     EXPECT_EQ(pending.nearest(Point{-39, 0}, 1)[0].index, 39u);
+}
+
+// A copy holds points of its own: inserts into either, folds included, leave the other's
+// answers as they were.
+TEST(KD_TreeTest, CopiesAreIndependent) {
+    Tree a(2);
+    for (int i = 0; i < 100; ++i)
+        a.insert({static_cast<double>(i), 0}, i);
+    EXPECT_EQ(a.query({0, 0}, 1), 0);  // a built tree with leaves, then pending points
+    a.insert({-5, 0}, 100);
+    Tree b(a);
+    Tree c(1);
+    c = a;
+    for (int i = 0; i < 40; ++i)  // enough to fold into a's trees
+        a.insert({-0.5, 0}, 200 + i);
+    EXPECT_EQ(a.query({-0.4, 0}, 1), 200);
+    for (const Tree *t : {&b, &c}) {
+        EXPECT_EQ(t->size(), 101u);
+        EXPECT_EQ(t->query({-0.4, 0}, 1), 0);
+        EXPECT_EQ(t->query({-4, 0}, 1), 100);
+        EXPECT_EQ(t->rangeQuery({50.2, 0}, 3), (std::vector<double>{50, 51, 49}));
+    }
+    b.insert({-0.4, 0}, 300);
+    EXPECT_EQ(b.query({-0.4, 0}, 1), 300);
+    EXPECT_EQ(c.query({-0.4, 0}, 1), 0);
 }
 
 TEST(KD_TreeTest, ClearAndReset) {
@@ -1259,7 +1288,7 @@ TEST(KD_TreeTest, EraseKeepsOtherIndices) {
         EXPECT_STREQ(e.what(), "velk::KD_Tree::erase: index 9, but only 9 points were inserted");
     }
     EXPECT_EQ(kd.size(), 7u);
-    for (size_t i : {1, 2, 3, 4, 6, 7})
+    for (size_t i : {1u, 2u, 3u, 4u, 6u, 7u})
         EXPECT_TRUE(kd.erase(i));
     EXPECT_EQ(kd.rangeQuery({9, 9, 9}, 3), (std::vector<double>{0.5}));
     EXPECT_TRUE(kd.erase(5));

@@ -397,6 +397,25 @@ TEST(UsageCompletionTest, QuotesEverythingItWrites) {
     EXPECT_EQ(out, "== 0\na\\ b\nit\\'s\n\\$HOME\nx\\*y\nsemi\\;colon\n== 1\na\\ b\n");
 }
 
+// A NUL byte in a text, which fish stops reading a script at: every shell loads the
+// script whole and completes as without it.
+TEST(UsageCompletionTest, TextsHoldingNulBytes) {
+    velk::Usage sub("sub");
+    sub.addUsageBegin(std::string("a\0command", 10));
+    velk::Usage usage("nul");
+    EXPECT_TRUE(usage.addOption('p', std::string("pick\0one", 8), "WHAT", "", false) &&
+                usage.addOptionValueAccept('p', "one", std::string("the\0first", 9)) &&
+                usage.addOptionValueAccept('p', "two", "") &&
+                usage.addOption('q', std::string("'\0'", 3)) && usage.addCommand(sub));
+    const std::vector<Case> cases = {
+        {"nul -", "", {"-p", "-q"}},
+        {"nul -p ", "", {"one", "two"}},
+        {"nul ", "", {"sub"}},
+    };
+    for (const char *shell : {"bash", "fish", "zsh"})
+        expectCompletions(usage, "nul", shell, cases);
+}
+
 TEST(UsageCompletionTest, RefusesOtherShellsAndNamelessPrograms) {
     const velk::Usage conv = makeConv();
     for (const char *shell : {"", "sh", "Bash", "tcsh", "bash "})

@@ -27,6 +27,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#if defined(__linux__)  // a bound on the memory of one test
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -1629,6 +1632,49 @@ TEST(UsageTest, SuggestsTheNearestName) {
         }
 }
 
+// The sanitizers map memory of their own, which a bound on the address space would hit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELKPP_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define VELKPP_TEST_SANITIZED 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(VELKPP_TEST_SANITIZED)
+// In a child process that may grow by 512 MiB: a parse of a 32 MiB mistyped option with
+// suggestions on, which ends the process with 0 when it gives the message without one.
+void parseHugeMistypeWithin512MiB() {
+    long pages = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                        (rlim_t{512} << 20);
+    const rlimit limit{room, room};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(2);
+    velk::Usage u("p");
+    if (!u.addOptionLongOnly("ab", "a"))
+        std::_Exit(3);
+    u.setSuggestions(true);
+    Args argv({"p", "--" + std::string(size_t{32} << 20, 'x')});
+    std::string error;
+    const bool ok = u.setArguments(argv.argc(), argv.argv(), &error);
+    std::_Exit(!ok && error.size() == (size_t{32} << 20) + 27 ? 0 : 4);
+}
+
+// A suggestion is looked for only among names whose length is within two of the typed
+// one: a mistyped option of 32 MiB builds no table of 32 MiB by a name's length (1 GiB
+// for "--ab").
+TEST(UsageTest, SuggestionsForHugeArgumentsStaySmall) {
+    EXPECT_EXIT(parseHugeMistypeWithin512MiB(), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
 #if defined(__unix__)
 // A file in a fresh directory of the test's own, removed at the end.
 class UsageResponseFileTest : public ::testing::Test {
@@ -1738,6 +1784,32 @@ TEST_F(UsageResponseFileTest, RefusesCyclesAndUnreadableFiles) {
     write("d", "@" + dir + "/c @" + dir + "/c");
     expectOutcome(u, "p", {"@" + dir + "/d", "@" + dir + "/c"}, nullptr);
     EXPECT_EQ(u.getOptionValuesCount('v'), 3u);
+}
+
+// A file that names another twice doubles the line with each level of nesting: what one
+// parse reads is bounded, in readings of files and in bytes.
+TEST_F(UsageResponseFileTest, BoundsWhatOneParseReads) {
+    velk::Usage u("p");
+    ASSERT_TRUE(u.addOption('v', "verbose"));
+    u.setResponseFiles(true);
+    // l0 names l1 twice, l1 names l2 twice, ..., l10 holds "-v": 2047 readings from l0.
+    for (int k = 0; k <= 10; ++k) {
+        const std::string next = dir + "/l" + std::to_string(k + 1);
+        write("l" + std::to_string(k), k == 10 ? "-v" : "@" + next + " @" + next);
+    }
+    expectOutcome(u, "p", {"@" + dir + "/l1"}, nullptr);  // 1023 readings
+    EXPECT_EQ(u.getOptionValuesCount('v'), 512u);
+    expectOutcome(
+        u, "p", {"@" + dir + "/l0"},
+        ("p: cannot read response file '" + dir + "/l10': too many response files (2000 at most)")
+            .c_str());
+    // 64 MiB in all, each reading counted: one reading of 40 MiB is read, a second not.
+    write("big", std::string(size_t{40} << 20, ' ') + "-v");
+    write("twice", "@" + dir + "/big @" + dir + "/big");
+    expectOutcome(u, "p", {"@" + dir + "/big"}, nullptr);
+    EXPECT_EQ(u.getOptionValuesCount('v'), 1u);
+    expectOutcome(u, "p", {"@" + dir + "/twice"},
+                  ("p: cannot read response file '" + dir + "/big': File too large").c_str());
 }
 
 #else

@@ -220,8 +220,17 @@ class Usage {
     inline bool _checkArgv(int argc, char **argv, String *message) const;
     // Replaces each "@FILE" before "--" in args by the arguments in FILE, nested files too.
     inline bool _expand(const String &prog, Strings *args, String *message) const;
-    inline bool _expandInto(const String &prog, const Strings &in, size_t from, Strings *chain,
-                            Strings *out, bool *ended, String *message) const;
+    // What one expansion has read: the files being read within each other (a cycle),
+    // whether "--" was seen, and how many files and bytes in all, which are bounded: a
+    // file that names another twice doubles the line with each level of nesting.
+    struct Expansion {
+        Strings chain;
+        bool ended = false;
+        size_t files = 0;
+        size_t bytes = 0;
+    };
+    inline bool _expandInto(const String &prog, const Strings &in, size_t from, Expansion *state,
+                            Strings *out, String *message) const;
     // The value of option (spelled as written, "-x" or "--name"): *attached when not null,
     // else its default when the value is optional, else the next argument, moving *i on
     // to it.
@@ -403,9 +412,11 @@ public:
     /// FILE (separated by blanks; single and double quotes and backslashes as GCC reads
     /// them; the text ends at a NUL), nested files followed; "@" alone stays an argument.
     /// A parse refuses an unreadable file ("p: cannot read response file 'x': REASON",
-    /// the system's reason; a file past 64 MiB is too large) and a cycle ("p: response
-    /// file 'x' includes itself"). Names are the process's, relative to its working
-    /// directory. Off by default.
+    /// the system's reason; the file that takes what one parse reads past 64 MiB, each
+    /// reading of a file counted, is too large, and a 2001st reading is refused with "too
+    /// many response files (2000 at most)") and a cycle ("p: response file 'x' includes
+    /// itself"). Names are the process's, relative to its working directory. Off by
+    /// default.
     inline void setResponseFiles(bool on);
 
     /// Whether opt was given in the last parse (a default never counts).
@@ -499,8 +510,8 @@ public:
     inline String getCompletion(const String &shell) const;
     /// The manual page in roff with the man macros: .TH with the name in capitals, the
     /// section and the date as given (YYYY-MM-DD is what the linters accept: mandoc -Tlint
-    /// and groff -man -ww find nothing in the page then, unless a word is wider than a line
-    /// of the page, which groff cannot break), then NAME
+    /// and groff -man -ww find nothing in the page then, for texts in printable ASCII,
+    /// unless a word is wider than a line of the page, which groff cannot break), then NAME
     /// (with the first line of the first beginning paragraph), SYNOPSIS, DESCRIPTION (the
     /// beginning paragraphs), OPTIONS, OPERANDS and COMMANDS when there are any (each
     /// command a subsection with its synopsis, paragraphs and options), and the closing

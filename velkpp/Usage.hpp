@@ -153,9 +153,10 @@ inline std::vector<std::string> responseArguments(const std::string &text) {
     return out;
 }
 
-/// The whole of file name in *text; false with the system's reason in *reason.
-inline bool readFile(const std::string &name, std::string *text, std::string *reason) {
-    const size_t limit = size_t{64} << 20;
+/// The whole of file name in *text, at most limit bytes; false with the system's reason
+/// in *reason (EFBIG's past the limit).
+inline bool readFile(const std::string &name, size_t limit, std::string *text,
+                     std::string *reason) {
     std::FILE *f = std::fopen(name.c_str(), "rb");
     if (f == nullptr) {
         *reason = std::strerror(errno);
@@ -585,39 +586,43 @@ inline bool Usage::_checkArgv(int argc, char **argv, String *message) const {
 }
 
 inline bool Usage::_expand(const String &prog, Strings *args, String *message) const {
-    Strings out(1, (*args)[0]), chain;
-    bool ended = false;
-    if (!_expandInto(prog, *args, 1, &chain, &out, &ended, message))
+    Strings out(1, (*args)[0]);
+    Expansion state;
+    if (!_expandInto(prog, *args, 1, &state, &out, message))
         return false;
     args->swap(out);
     return true;
 }
 
-inline bool Usage::_expandInto(const String &prog, const Strings &in, size_t from, Strings *chain,
-                               Strings *out, bool *ended, String *message) const {
+inline bool Usage::_expandInto(const String &prog, const Strings &in, size_t from, Expansion *state,
+                               Strings *out, String *message) const {
+    // The bounds of one command line's files, as compilers bound theirs: the bytes keep
+    // the line's memory in check, the count the time and the depth of nesting.
+    const size_t max_bytes = size_t{64} << 20, max_files = 2000;
     for (size_t i = from; i < in.size(); ++i) {
         const String &arg = in[i];
-        if (*ended || arg.size() < 2 || arg[0] != '@') {
-            *ended = *ended || arg == "--";
+        if (state->ended || arg.size() < 2 || arg[0] != '@') {
+            state->ended = state->ended || arg == "--";
             out->push_back(arg);
             continue;
         }
         const String file = arg.substr(1);
-        if (std::find(chain->begin(), chain->end(), file) != chain->end()) {
+        if (std::find(state->chain.begin(), state->chain.end(), file) != state->chain.end()) {
             *message = prog + ": response file '" + _printable(file) + "' includes itself";
             return false;
         }
-        String text, reason;
-        if (!detail::usage::readFile(file, &text, &reason)) {
+        String text, reason = "too many response files (2000 at most)";
+        if (++state->files > max_files ||
+            !detail::usage::readFile(file, max_bytes - state->bytes, &text, &reason)) {
             *message = prog + ": cannot read response file '" + _printable(file) + "': ";
             *message += reason;
             return false;
         }
-        chain->push_back(file);
-        if (!_expandInto(prog, detail::usage::responseArguments(text), 0, chain, out, ended,
-                         message))
+        state->bytes += text.size();
+        state->chain.push_back(file);
+        if (!_expandInto(prog, detail::usage::responseArguments(text), 0, state, out, message))
             return false;
-        chain->pop_back();
+        state->chain.pop_back();
     }
     return true;
 }
@@ -730,6 +735,11 @@ inline auto Usage::_suggest(const String &typed, const Strings &known, const Str
         return String();
     size_t best = npos, best_distance = 3;
     for (size_t k = 0; k < known.size(); ++k) {
+        // The distance is at least the difference of the lengths: a word much longer or
+        // shorter is never near, and its table, O(|typed| |known|), is never built.
+        const size_t longer = (std::max)(typed.size(), known[k].size());
+        if (longer - (std::min)(typed.size(), known[k].size()) >= best_distance)
+            continue;
         const size_t d = detail::usage::editDistance(typed, known[k]);
         if (d < best_distance && 2 * d < typed.size()) {
             best = k;

@@ -59,10 +59,14 @@ inline std::string shellQuoted(const std::string &text) {
     return "'" + stringReplace(text, "'", "'\\''") + "'";
 }
 
-/// text in single quotes for fish, where a backslash and a quote inside are escaped.
+/// text in single quotes for fish, where a backslash and a quote inside are escaped. fish
+/// stops reading a script at a NUL byte, so a NUL is written outside the quotes as \x00,
+/// which ends the word there: the text is cut at its first NUL.
 inline std::string fishQuoted(const std::string &text) {
     std::string out = "'";
     for (const char c : text) {
+        if (c == '\0')
+            return out + "'\\x00";
         if (c == '\\' || c == '\'')
             out += '\\';
         out += c;

@@ -60,17 +60,17 @@ inline void ReplaceGrowth::replaced() {
 // The caller's bound on the number of replacements.
 class ReplaceBudget {
 public:
-    inline explicit ReplaceBudget(size_t _max) : max(_max), left(_max) {}
+    inline explicit ReplaceBudget(size_t _bound) : bound(_bound), left(_bound) {}
     // n more replacements; throws std::length_error when they pass the bound.
     inline void spend(size_t _n = 1) {
         if (_n > left)
             fail<std::length_error>("stringReplace",
-                                    "more than " + std::to_string(max) + " replacements");
+                                    "more than " + std::to_string(bound) + " replacements");
         left -= _n;
     }
 
 private:
-    size_t max;
+    size_t bound;
     size_t left;
 };
 
@@ -112,11 +112,11 @@ inline unsigned matchMask(const char *c, size_t len, __m128i first, __m128i last
 // Where from's first byte is rare, std::string::find's memchr skips ahead somewhat faster
 // (BM_SearchLongFromMarker); switching to it there cost more than it saved, measured.
 inline const char *findBytes(const char *c, const char *end, const char *f, size_t len) {
-    const char *const near = c + (std::min)(static_cast<size_t>(end - c), size_t{4});
-    const char *const at = findPlain(c, near, f, len);
-    if (at != near)
+    const char *const head = c + (std::min)(static_cast<size_t>(end - c), size_t{4});
+    const char *const at = findPlain(c, head, f, len);
+    if (at != head)
         return at;
-    c = near;
+    c = head;
     const __m128i first = _mm_set1_epi8(f[0]), last = _mm_set1_epi8(f[len - 1]);
     for (; end - c >= 32; c += 32) {
         unsigned mask = matchMask(c, len, first, last) | matchMask(c + 16, len, first, last) << 16;

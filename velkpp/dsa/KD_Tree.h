@@ -3,6 +3,8 @@
 #ifndef VELKPP_DSA_KD_TREE_H
 #define VELKPP_DSA_KD_TREE_H
 
+#include "detail/KdArray.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -249,15 +251,16 @@ private:
     /// A node as saved: low, high, right (4 bytes), cmp (4 bytes), end (8 bytes).
     static constexpr size_t NodeBytes = 2 * sizeof(Key) + 16;
 
-    // Coordinates, dimension per point, values and insertion indices, in tree order
-    // after a build (the order is free: answers depend only on distances, values and
-    // indices). Values whose swap may throw stay in insertion order
-    // (detail::kdValuesMove).
-    mutable std::vector<Key> keys;
-    mutable Values values;
+    // Coordinates, values and insertion indices, in tree order after a build (the order
+    // is free: answers depend only on distances, values and indices). A leaf's
+    // coordinates are stored by dimension (see detail::KdBuilder::layLeaves), the tail's
+    // point by point, dimension per point. Values whose swap may throw stay in insertion
+    // order (detail::kdValuesMove).
+    mutable detail::KdStore<Key> keys;
+    mutable detail::KdStore<Value> values;
     /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
     typedef std::uint32_t Index;
-    mutable std::vector<Index> indices;
+    mutable detail::KdStore<Index> indices;
     mutable Nodes nodes;
     /// A search tree over positions beg up to the next block's beg (the last: up to
     /// indexed), its nodes from root up to the next block's root. Sizes more than

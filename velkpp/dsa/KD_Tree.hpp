@@ -526,6 +526,12 @@ inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k,
     // With no radius every point is offered until the set is full.
     [[maybe_unused]] const bool full = radius2 == std::numeric_limits<double>::infinity();
     const size_t m = (std::min)(k, size());
+    if (m <= 1) {  // 1 where a query without a radius can reach: never an empty tree
+        detail::KdNearestSet<Value> best(radius2);
+        _find(point, best);
+        assert((!full || best.best.value != nullptr) && "every point is offered");
+        return f(static_cast<const Answer *>(&best.best), size_t{best.best.value != nullptr});
+    }
     if (m <= detail::kdSortedMax) {
         Answer list[detail::kdSortedMax];
         detail::KdSortedSet<Value> best(list, m, radius2);
@@ -609,6 +615,10 @@ template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     const size_t beg = first < blocks.size() ? blocks[first].beg : indexed;
     const size_t nodeBeg = first < blocks.size() ? blocks[first].root : nodes.size();
+    _dispatch([&](auto d) {
+        detail::KdBuilder<Key, Value, decltype(d)::value>(keys, values, indices, nodes, dimension)
+            .layLeaves(nodeBeg, false);
+    });
     // From here on the points from beg are the tail, scanned directly: a state that
     // answers correctly if memory runs out below, and the next query tries again.
     _squeeze(first);
@@ -619,16 +629,17 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
         return;
     try {
         blocks.reserve(first + 1);
-        // The splits give fewer than 4n / kdLeafSize nodes for n points. Reserving that
-        // costs no memory beyond the pages used, and spares the copy and the doubled peak
-        // of a growing array (kd_memory); growth stays geometric across folds.
-        const size_t want = nodeBeg + 4 * (indices.size() - beg) / detail::kdLeafSize + 1;
-        if (nodes.capacity() < want)
-            nodes.reserve((std::max)(want, 2 * nodes.capacity()));
         _dispatch([&](auto d) {
-            detail::KdBuilder<Key, Value, decltype(d)::value>(keys, values, indices, nodes,
-                                                              dimension)
-                .build(beg, indices.size());
+            constexpr size_t D = decltype(d)::value;
+            // The splits give fewer than 4n / leaf size nodes for n points. Reserving that
+            // costs no memory beyond the pages used, and spares the copy and the doubled
+            // peak of a growing array (kd_memory); growth stays geometric across folds.
+            const size_t want = nodeBeg + 4 * (indices.size() - beg) / detail::kdLeafSize<D> + 1;
+            if (nodes.capacity() < want)
+                nodes.reserve((std::max)(want, 2 * nodes.capacity()));
+            detail::KdBuilder<Key, Value, D> builder(keys, values, indices, nodes, dimension);
+            builder.build(beg, indices.size());
+            builder.layLeaves(nodeBeg, true);
         });
     } catch (...) {
         nodes.resize(nodeBeg);
@@ -770,10 +781,10 @@ template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
     if (size() == 0) {
         // Every array released; the indices given out stay given out.
-        std::vector<Key>().swap(keys);
+        decltype(keys)().swap(keys);
         if constexpr (detail::kdValuesMove<Value>)  // else the next index finds its place
-            Values().swap(values);
-        std::vector<Index>().swap(indices);
+            decltype(values)().swap(values);
+        decltype(indices)().swap(indices);
         Nodes().swap(nodes);
         std::vector<Block>().swap(blocks);
         std::vector<Index>().swap(where);
@@ -823,7 +834,8 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoaded() const {
             seen[i] = true;
         }
     } else {
-        std::vector<Index> sorted(indices);
+        std::vector<Index> sorted(indices.size());
+        std::copy(indices.begin(), indices.end(), sorted.begin());
         std::sort(sorted.begin(), sorted.end());
         if (!sorted.empty() && sorted.back() >= inserted)
             refuse("an index is not below the count of inserts");
@@ -894,10 +906,10 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
                 continue;
             const Key *lo = cell.data(), *hi = lo + d;
             bool inside = true;
-            for (const Key *x = keys.data() + v.beg * d, *e = keys.data() + v.end * d; x != e;
-                 x += d)
-                for (size_t c = 0; c < d; ++c)
-                    inside &= !(x[c] < lo[c]) & !(hi[c] < x[c]);
+            const Key *x = keys.data() + v.beg * d;
+            for (size_t c = 0; c < d; ++c)
+                for (size_t i = 0; i < v.end - v.beg; ++i, ++x)
+                    inside &= !(*x < lo[c]) & !(hi[c] < *x);
             if (!inside)
                 refuse("a split's bounds do not hold its points");
             continue;
@@ -935,14 +947,21 @@ inline void KD_Tree<Keys, Key, Value>::_eraseAt(size_t pos) {
     size_t last;
     if (pending) {
         last = indices.size() - 1;
-    } else {
-        last = --nodes[_leafOf(pos)].end;
-        ++holes;
-    }
-    if (pos != last) {
         detail::kdSwapPoints(keys.data(), values.data(), indices.data(), dimension, pos, last);
-        where[indices[pos] - whereBase] = static_cast<Index>(pos);
+    } else {
+        // A leaf's points are stored by dimension, its erased ones point by point after it.
+        Node &leaf = nodes[_leafOf(pos)];
+        last = --leaf.end;
+        ++holes;
+        detail::kdTakeFromLeaf(keys.data() + leaf.cmp * dimension, dimension, last + 1 - leaf.cmp,
+                               pos - leaf.cmp);
+        using std::swap;
+        if constexpr (detail::kdValuesMove<Value>)
+            swap(values[pos], values[last]);
+        swap(indices[pos], indices[last]);
     }
+    if (pos != last)
+        where[indices[pos] - whereBase] = static_cast<Index>(pos);
     if (pending) {
         keys.resize(last * dimension);
         if constexpr (detail::kdValuesMove<Value>)

@@ -87,6 +87,30 @@ private:
     size_t m;
 };
 
+/// The one best answer, for k = 1: no array to keep in order. limit is its distance
+/// (the one given until one is offered).
+template <typename Value>
+class KdNearestSet {
+public:
+    typedef KdAnswer<Value> Answer;
+
+    explicit KdNearestSet(double _limit = std::numeric_limits<double>::infinity())
+        : limit(_limit) {}
+
+    /// Takes the answer if it is better than the one held. Cost: O(1).
+    void offer(double _dist2, const Value *_value, size_t _index) {
+        const Answer cand{_dist2, _value, _index};
+        if (best.value == nullptr || cand < best) {
+            best = cand;
+            limit = _dist2;
+        }
+    }
+
+    double limit;
+    /// The answer; its value is null until one is offered.
+    Answer best{std::numeric_limits<double>::infinity(), nullptr, 0};
+};
+
 /// The m best answers as a max-heap (the worst on top) in a caller's vector.
 template <typename Value>
 class KdHeapSet {

@@ -57,7 +57,7 @@ public:
         }
         std::uint64_t h = total * Prime1;
         for (std::uint64_t l : last.lane)
-            h = _rotl(h ^ _round(0, l), 27) * Prime1 + Prime2;
+            h = _rotateLeft(h ^ _round(0, l), 27) * Prime1 + Prime2;
         h ^= h >> 33;  // the final avalanche: every input bit reaches every output bit
         h *= Prime3;
         h ^= h >> 29;
@@ -76,9 +76,9 @@ private:
     size_t pendingSize = 0;
     std::uint64_t total = 0;
 
-    static std::uint64_t _rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+    static std::uint64_t _rotateLeft(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
     static std::uint64_t _round(std::uint64_t acc, std::uint64_t word) {
-        return _rotl(acc + word * Prime2, 31) * Prime1;
+        return _rotateLeft(acc + word * Prime2, 31) * Prime1;
     }
     void _stripe(const unsigned char *p) {
         for (size_t i = 0; i < 4; ++i) {
@@ -95,6 +95,8 @@ public:
     explicit KdWriter(std::ostream &_out) : out(_out), buffer(1 << 16) {}
 
     void put(const void *data, size_t n) {
+        if (n == 0)
+            return;  // data may be null then, as an empty array's is
         sum.add(data, n);
         const char *p = static_cast<const char *>(data);
         while (n != 0) {
@@ -159,8 +161,9 @@ public:
     /// count items of T into v. Memory is taken at once when the stream says it holds
     /// them all (a string or a file does), else as the bytes arrive: a count larger than
     /// the stream holds costs at most one piece of memory beyond what it held.
-    template <typename T>
-    void getArray(std::vector<T> &v, size_t count, const char *what) {
+    template <typename Array>
+    void getArray(Array &v, size_t count, const char *what) {
+        typedef typename Array::value_type T;
         static_assert(std::is_trivially_copyable_v<T>, "read as bytes");
         const std::streamsize held = in.rdbuf() != nullptr ? in.rdbuf()->in_avail() : 0;
         const size_t piece = held > 0 && static_cast<size_t>(held) / sizeof(T) >= count

@@ -5,6 +5,8 @@
 #define VELKPP_DSA_DETAIL_KDSTATIC_HPP
 
 #include "../../utility.hpp"
+#include "KdArray.hpp"
+#include "KdDistances.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,14 +16,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-/// Forces a small function into its callers, where the compiler's own limits would leave a
-/// call inside a hot loop.
-#if defined(__GNUC__)
-#define VELKPP_DETAIL_INLINE __attribute__((always_inline)) inline
-#else
-#define VELKPP_DETAIL_INLINE inline
-#endif
 
 namespace velk {
 namespace detail {
@@ -42,8 +36,13 @@ struct KdNode {
     size_t end;
 };
 
-/// A node holding at most this many points is a leaf.
-constexpr size_t kdLeafSize = 24;
+/// A node holding at most this many points is a leaf in dimension D (0: any above 8):
+/// 16 in 2-D, where a leaf's scan weighs more against the descent to it
+/// (BM_KdGrid2K10), else 24. A leaf holding more holds equal points only.
+template <size_t D>
+constexpr size_t kdLeafSize = D == 2 ? 16 : 24;
+/// The largest leaf size of any dimension.
+constexpr size_t kdLeafMax = 24;
 
 /// Whether the build moves values with their points. A swap that may throw could lose a
 /// value halfway, so such values stay in insertion order instead, each found through its
@@ -53,13 +52,13 @@ template <typename Value>
 constexpr bool kdValuesMove = std::is_nothrow_swappable_v<Value>;
 
 /// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an integral
-/// one, so that no difference overflows.
+/// one, so that no difference overflows; never fused into the add that follows.
 template <typename Key>
 inline double kdTerm(const Key &a, const Key &b) {
     if constexpr (std::is_integral_v<Key>)
-        return squ(static_cast<double>(a) - static_cast<double>(b));
+        return unfused(squ(static_cast<double>(a) - static_cast<double>(b)));
     else
-        return static_cast<double>(squ(a - b));
+        return unfused(static_cast<double>(squ(a - b)));
 }
 
 /// Whether a candidate set only counts what it is offered (its countsOnly is true).
@@ -82,6 +81,42 @@ VELKPP_DETAIL_INLINE void kdSwapPoints(Key *keys, Value *values, KdIndex *indice
     swap(indices[a], indices[b]);
 }
 
+/// Rearranges the len points at k (d coordinates each) from point by point to by
+/// dimension (coordinate c of point i at c * len + i), or back; tmp holds d * kdLeafMax
+/// Keys. A longer leaf holds equal points only (the build splits every other range), so
+/// its rows are filled with the first point's coordinates.
+template <typename Key>
+inline void kdLayLeaf(Key *k, size_t d, size_t len, bool byDimension, Key *tmp) {
+    if (len > kdLeafMax) {
+        for (size_t c = 0; c < d; ++c)
+            tmp[c] = byDimension ? k[c] : k[c * len];
+        for (size_t i = 0; i < len; ++i)
+            for (size_t c = 0; c < d; ++c)
+                (byDimension ? k[c * len + i] : k[i * d + c]) = tmp[c];
+        return;
+    }
+    for (size_t i = 0; i < len; ++i)
+        for (size_t c = 0; c < d; ++c)
+            if (byDimension)
+                tmp[c * len + i] = k[i * d + c];
+            else
+                tmp[i * d + c] = k[c * len + i];
+    std::copy(tmp, tmp + len * d, k);
+}
+
+/// Takes point i out of the len points at k stored by dimension: the others stay by
+/// dimension as a leaf of len - 1, the last one in i's place, and point i follows them
+/// point by point, at (len - 1) * d. Values and indices are the caller's to swap.
+template <typename Key>
+inline void kdTakeFromLeaf(Key *k, size_t d, size_t len, size_t i) {
+    using std::swap;
+    for (size_t c = 0; c < d; ++c)
+        swap(k[c * len + i], k[c * len + len - 1]);
+    // Row c moves down past the taken coordinates 0 .. c-1 gathered before it.
+    for (size_t c = 1; c < d; ++c)
+        std::rotate(k + c * (len - 1), k + c * len, k + c * len + len - 1);
+}
+
 /// Builds one tree over positions beg .. end-1 of the flat arrays (dimension coordinates
 /// per point in keys, then values and insertion indices), reordering the points there and
 /// appending the tree's nodes. Values move with their points only when kdValuesMove. D is the
@@ -89,7 +124,7 @@ VELKPP_DETAIL_INLINE void kdSwapPoints(Key *keys, Value *values, KdIndex *indice
 template <typename Key, typename Value, size_t D>
 class KdBuilder {
 public:
-    KdBuilder(std::vector<Key> &_keys, std::vector<Value> &_values, std::vector<KdIndex> &_indices,
+    KdBuilder(KdStore<Key> &_keys, KdStore<Value> &_values, KdStore<KdIndex> &_indices,
               std::vector<KdNode<Key>> &_nodes, size_t _dimension)
         : keys(_keys.data()), values(_values.data()), indices(_indices.data()), nodes(_nodes),
           dimension(_dimension) {}
@@ -109,6 +144,20 @@ public:
                     box[d + c] = x;
             }
         _buildRange(beg, end, box);
+    }
+
+    /// Stores the points of every leaf from node first on by dimension, or back point by
+    /// point (see kdLayLeaf).
+    void layLeaves(size_t first, bool byDimension) {
+        const size_t d = _dim();
+        std::conditional_t<D == 0, std::vector<Key>, std::array<Key, D * kdLeafMax>> tmp;
+        if constexpr (D == 0)
+            tmp.resize(d * kdLeafMax);
+        for (size_t index = first; index < nodes.size(); ++index) {
+            const KdNode<Key> &node = nodes[index];
+            if (node.right == 0)
+                kdLayLeaf(keys + node.cmp * d, d, node.end - node.cmp, byDimension, tmp.data());
+        }
     }
 
 private:
@@ -136,7 +185,7 @@ private:
         const size_t index = nodes.size();
         nodes.push_back(KdNode<Key>{Key(), Key(), 0, static_cast<std::uint32_t>(beg), end});
         size_t cmp = 0;
-        if (end - beg <= kdLeafSize || !_chooseSide(box, cmp))
+        if (end - beg <= kdLeafSize<D> || !_chooseSide(box, cmp))
             return;  // a leaf: few points, or all of them equal
         const size_t mid = _chooseSplit(beg, end, cmp, box);
         const std::pair<Key, Key> gap = _gap(beg, mid, end, cmp);
@@ -213,14 +262,58 @@ private:
     // Partitions positions beg .. end-1 along cmp around pivot; returns s such that the
     // coordinates before s are below pivot and none from s on is.
     size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) {
+        return _partitionAround<true>(beg, end, cmp, pivot);
+    }
+
+    // Partitions positions beg .. end-1 along cmp around pivot; returns s. Strict: the
+    // coordinates before s are below pivot and none from s on is. Otherwise none before s
+    // exceeds pivot and none from s on is below it; coordinates equal to it stay where
+    // they are. Blocks of points are moved first: each block's misplaced points are
+    // found, their offsets counted without a branch, and swapped in pairs. Around a
+    // midpoint or a median a point's side is a coin toss, and the plain scans that finish
+    // the last two blocks mispredict every other point (BM_KdUniform3Build).
+    template <bool Strict>
+    size_t _partitionAround(size_t beg, size_t end, size_t cmp, const Key &pivot) {
+        constexpr size_t block = 64;
         const size_t d = _dim();
         const Key *k = keys + cmp;
-        // beg .. i-1 are below pivot, j .. end-1 are not.
+        auto misplacedLow = [&](const Key &x) { return Strict ? !(x < pivot) : pivot < x; };
+        auto misplacedHigh = [&](const Key &x) { return x < pivot; };
+        // beg .. i-1 belong below s, j .. end-1 from s on.
         size_t i = beg, j = end;
+        unsigned char low[block], high[block];  // misplaced points of the two blocks
+        size_t lows = 0, highs = 0, lowAt = 0, highAt = 0;
+        while (j - i >= 2 * block) {
+            if (lows == 0) {
+                lowAt = 0;
+                for (size_t t = 0; t < block; ++t) {
+                    low[lows] = static_cast<unsigned char>(t);
+                    lows += misplacedLow(k[(i + t) * d]);
+                }
+            }
+            if (highs == 0) {
+                highAt = 0;
+                for (size_t t = 0; t < block; ++t) {
+                    high[highs] = static_cast<unsigned char>(t);
+                    highs += misplacedHigh(k[(j - 1 - t) * d]);
+                }
+            }
+            const size_t pairs = (std::min)(lows, highs);
+            for (size_t t = 0; t < pairs; ++t)
+                _swapPoints(i + low[lowAt + t], j - 1 - high[highAt + t]);
+            lows -= pairs;
+            highs -= pairs;
+            lowAt += pairs;
+            highAt += pairs;
+            if (lows == 0)
+                i += block;
+            if (highs == 0)
+                j -= block;
+        }
         for (;;) {
-            while (i < j && k[i * d] < pivot)
+            while (i < j && !misplacedLow(k[i * d]))
                 ++i;
-            while (i < j && !(k[(j - 1) * d] < pivot))
+            while (i < j && !misplacedHigh(k[(j - 1) * d]))
                 --j;
             if (i == j)
                 return i;
@@ -243,6 +336,8 @@ private:
             sample[i] = k[(beg + i * step) * d];
         std::nth_element(sample, sample + 4, sample + 9);
         const Key pivot = sample[4];
+        if (end - beg >= 1024)  // equal coordinates stay; the blocks still meet midway
+            return _partitionAround<false>(beg, end, cmp, pivot);
         size_t i = beg, j = end - 1;
         _hoare(cmp, pivot, i, j);
         // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
@@ -309,8 +404,8 @@ private:
 template <typename Key, typename Value, size_t D>
 class KdSearcher {
 public:
-    KdSearcher(const std::vector<Key> &_keys, const std::vector<Value> &_values,
-               const std::vector<KdIndex> &_indices, const std::vector<KdNode<Key>> &_nodes,
+    KdSearcher(const KdStore<Key> &_keys, const KdStore<Value> &_values,
+               const KdStore<KdIndex> &_indices, const std::vector<KdNode<Key>> &_nodes,
                size_t _dimension)
         : keys(_keys.data()), values(_values.data()), indices(_indices.data()),
           nodes(_nodes.data()), dimension(_dimension) {}
@@ -338,15 +433,62 @@ public:
             return;
         }
         for (size_t p = beg; p < end; ++p, key += d) {
-            double dist2 = kdTerm(key[0], point[0]);  // the same sum as from 0.0, one add less
-            for (size_t c = 1; c < d; ++c)
-                dist2 += kdTerm(key[c], point[c]);
+            double dist2 = _distance(key, 1, point);
             if (!(dist2 <= best.limit)) {
                 if (dist2 == dist2 || best.limit != inf)
                     continue;
                 dist2 = inf;  // inf - inf: as far as can be
             }
             best.offer(dist2, &values[kdValuesMove<Value> ? p : indices[p]], indices[p]);
+        }
+    }
+
+    /// Offers the points of the leaf over positions beg .. end-1 as scan() does, read
+    /// from the leaf's layout by dimension (see KdBuilder::layLeaves).
+    template <typename Best>
+    void scanLeaf(size_t beg, size_t end, const Key *point, Best &best) const {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        const size_t d = _dim(), len = end - beg;
+        const Key *const k = keys + beg * d;
+        auto offer = [&](size_t i, double dist2) {
+            if (dist2 != dist2) {  // inf - inf: as far as can be
+                if (best.limit != inf)
+                    return;
+                dist2 = inf;
+            }
+            const Value *value = &values[kdValuesMove<Value> ? beg + i : indices[beg + i]];
+#if defined(__GNUC__)
+            // An answer's value is read only when the answers are written out, by then
+            // from memory unless fetched now (BM_KdUniform3K1_velkpp_nearest_into).
+            __builtin_prefetch(value);
+#endif
+            best.offer(dist2, value, indices[beg + i]);
+        };
+        if constexpr (kdCountsOnly<Best>) {
+            // Counted without a branch, as scan() counts (BM_KdUniform3CountR100_velkpp).
+            const bool all = best.limit == inf;
+            size_t within = 0;
+            for (size_t i = 0; i < len; ++i) {
+                const double dist2 = _distance(k + (len > kdLeafMax ? 0 : i), len, point);
+                within += static_cast<size_t>((dist2 <= best.limit) | (all & (dist2 != dist2)));
+            }
+            best.count += within;
+        } else if (len > kdLeafMax) {
+            // Equal points: one distance for all.
+            const double dist2 = _distance(k, len, point);
+            if (!(dist2 > best.limit))
+                for (size_t i = 0; i < len; ++i)
+                    offer(i, dist2);
+        } else if constexpr (std::is_same_v<Key, double>) {
+            scanByDimension(k, len, d, point, best.limit, offer);
+        } else {
+            for (size_t i = 0; i < len; ++i) {
+                double dist2 = kdTerm(k[i], point[0]);
+                for (size_t c = 1; c < d; ++c)
+                    dist2 += kdTerm(k[c * len + i], point[c]);
+                if (!(dist2 > best.limit))
+                    offer(i, dist2);
+            }
         }
     }
 
@@ -359,7 +501,7 @@ public:
         const size_t d = _dim();
         const KdNode<Key> &node = nodes[index];
         if (node.right == 0) {
-            scan(node.cmp, node.end, point, best);
+            scanLeaf(node.cmp, node.end, point, best);
             return;
         }
         const size_t cmp = node.cmp;
@@ -391,7 +533,7 @@ public:
     void box(size_t index, const Key *lo, const Key *hi, std::vector<size_t> &out) const {
         const KdNode<Key> &node = nodes[index];
         if (node.right == 0) {
-            boxScan(node.cmp, node.end, lo, hi, out);
+            boxScan(node.cmp, node.end, lo, hi, out, true);
             return;
         }
         // No coordinate cmp on the left exceeds low, none on the right is below high.
@@ -401,15 +543,17 @@ public:
             box(node.right, lo, hi, out);
     }
 
-    /// Appends to out the index of every point at positions beg .. end-1 in the box.
-    void boxScan(size_t beg, size_t end, const Key *lo, const Key *hi,
-                 std::vector<size_t> &out) const {
+    /// Appends to out the index of every point at positions beg .. end-1 in the box; they
+    /// are a leaf stored by dimension when byDimension, else point by point.
+    void boxScan(size_t beg, size_t end, const Key *lo, const Key *hi, std::vector<size_t> &out,
+                 bool byDimension = false) const {
         const size_t d = _dim();
+        const size_t next = byDimension ? 1 : d, stride = byDimension ? end - beg : 1;
         const Key *key = keys + beg * d;
-        for (size_t p = beg; p < end; ++p, key += d) {
+        for (size_t p = beg; p < end; ++p, key += next) {
             bool inside = true;
             for (size_t c = 0; c < d; ++c)
-                inside &= !(key[c] < lo[c]) & !(hi[c] < key[c]);
+                inside &= !(key[c * stride] < lo[c]) & !(hi[c] < key[c * stride]);
             if (inside)
                 out.push_back(indices[p]);
         }
@@ -423,6 +567,14 @@ private:
     size_t dimension;
 
     size_t _dim() const { return D ? D : dimension; }
+
+    // The squared distance of the point whose coordinate c is at key[c * stride].
+    double _distance(const Key *key, size_t stride, const Key *point) const {
+        double dist2 = kdTerm(key[0], point[0]);  // the same sum as from 0.0, one add less
+        for (size_t c = 1; c < _dim(); ++c)
+            dist2 += kdTerm(key[c * stride], point[c]);
+        return dist2;
+    }
 };
 
 }  // namespace detail
