@@ -21,6 +21,16 @@
 // two allocations that no size could make fail alone.
 int allocationsBeforeFailure = -1;
 
+// ThreadSanitizer's runtime defines the allocation functions itself, so under it they are not
+// replaced and the test that needs them is skipped.
+#if defined(__SANITIZE_THREAD__)
+#define VELKPP_TEST_NO_NEW_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELKPP_TEST_NO_NEW_HOOK 1
+#endif
+#endif
+
 namespace {
 
 std::vector<size_t> roots(const velk::DisjointSet &d) {
@@ -116,6 +126,9 @@ TEST(DisjointSetTest, HugeResetThrowsAndKeepsThePartition) {
 
 // The first array grows and the second cannot: the partition stays, and so does add().
 TEST(DisjointSetTest, FailedResetKeepsAddWorking) {
+#ifdef VELKPP_TEST_NO_NEW_HOOK
+    GTEST_SKIP() << "the allocation functions cannot be replaced under this sanitizer";
+#endif
     velk::DisjointSet d(2);
     allocationsBeforeFailure = 1;
     EXPECT_THROW(d.reset(100), std::bad_alloc);
@@ -303,6 +316,7 @@ TEST(DisjointSetTest, MemberSetRefusalsChangeNothing) {
 
 // The replaceable allocation functions, for allocationsBeforeFailure. GCC takes the free of
 // what a replaced operator new allocated for a mismatch once both are inlined.
+#ifndef VELKPP_TEST_NO_NEW_HOOK
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
@@ -315,3 +329,4 @@ void *operator new(size_t n) {
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, size_t) noexcept { std::free(p); }
+#endif
