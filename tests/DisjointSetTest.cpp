@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/RollbackDisjointSet.hpp>
+#include <velkpp/dsa/WeightedDisjointSet.hpp>
 
 #include "DisjointSetModel.h"
 
@@ -109,6 +111,37 @@ TEST(DisjointSetTest, EmptyAndReset) {
     EXPECT_EQ(d.size(), 0u);
     EXPECT_EQ(d.getSetsCount(), 0u);
     EXPECT_THROW(d.merge(0, 0), std::out_of_range);
+}
+
+// Every disjoint set refuses a size no array can hold in the library's own words, before
+// allocating anything.
+TEST(DisjointSetTest, HugeSizesAreRefusedInOneForm) {
+    const size_t huge = size_t(-1) / 2 + 1;
+    const std::string count = std::to_string(huge) + " elements are more than an array can hold";
+    struct Case {
+        const char *where;
+        std::function<void()> call;
+    };
+    velk::DisjointSet plain(2);
+    velk::MemberDisjointSet members(2);
+    const Case cases[] = {
+        {"velk::DisjointSet::reset: ", [&] { plain.reset(huge); }},
+        {"velk::DisjointSet::reset: ", [&] { velk::DisjointSet d(huge); }},
+        {"velk::MemberDisjointSet::reset: ", [&] { members.reset(huge); }},
+        {"velk::RollbackDisjointSet: ", [&] { velk::RollbackDisjointSet d(huge); }},
+        {"velk::WeightedDisjointSet: ", [&] { velk::WeightedDisjointSet<long> d(huge); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::length_error &e) {
+            EXPECT_EQ(e.what(), c.where + count);
+        }
+    }
+    EXPECT_EQ(plain.size(), 2u);
+    EXPECT_EQ(members.size(), 2u);
 }
 
 // A size the arrays cannot hold is refused before anything changes.
