@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/RollbackDisjointSet.hpp>
+#include <velkpp/dsa/WeightedDisjointSet.hpp>
 
 #include "DisjointSetModel.h"
 
@@ -20,6 +22,16 @@
 // Allocations left before one fails; negative: none fails. Lets a test fail the second of
 // two allocations that no size could make fail alone.
 int allocationsBeforeFailure = -1;
+
+// ThreadSanitizer's runtime defines the allocation functions itself, so under it they are not
+// replaced and the test that needs them is skipped.
+#if defined(__SANITIZE_THREAD__)
+#define VELKPP_TEST_NO_NEW_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELKPP_TEST_NO_NEW_HOOK 1
+#endif
+#endif
 
 namespace {
 
@@ -101,6 +113,37 @@ TEST(DisjointSetTest, EmptyAndReset) {
     EXPECT_THROW(d.merge(0, 0), std::out_of_range);
 }
 
+// Every disjoint set refuses a size no array can hold in the library's own words, before
+// allocating anything.
+TEST(DisjointSetTest, HugeSizesAreRefusedInOneForm) {
+    const size_t huge = size_t(-1) / 2 + 1;
+    const std::string count = std::to_string(huge) + " elements are more than an array can hold";
+    struct Case {
+        const char *where;
+        std::function<void()> call;
+    };
+    velk::DisjointSet plain(2);
+    velk::MemberDisjointSet members(2);
+    const Case cases[] = {
+        {"velk::DisjointSet::reset: ", [&] { plain.reset(huge); }},
+        {"velk::DisjointSet::reset: ", [&] { velk::DisjointSet d(huge); }},
+        {"velk::MemberDisjointSet::reset: ", [&] { members.reset(huge); }},
+        {"velk::RollbackDisjointSet: ", [&] { velk::RollbackDisjointSet d(huge); }},
+        {"velk::WeightedDisjointSet: ", [&] { velk::WeightedDisjointSet<long> d(huge); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::length_error &e) {
+            EXPECT_EQ(e.what(), c.where + count);
+        }
+    }
+    EXPECT_EQ(plain.size(), 2u);
+    EXPECT_EQ(members.size(), 2u);
+}
+
 // A size the arrays cannot hold is refused before anything changes.
 TEST(DisjointSetTest, HugeResetThrowsAndKeepsThePartition) {
     velk::DisjointSet d(4);
@@ -116,6 +159,9 @@ TEST(DisjointSetTest, HugeResetThrowsAndKeepsThePartition) {
 
 // The first array grows and the second cannot: the partition stays, and so does add().
 TEST(DisjointSetTest, FailedResetKeepsAddWorking) {
+#ifdef VELKPP_TEST_NO_NEW_HOOK
+    GTEST_SKIP() << "the allocation functions cannot be replaced under this sanitizer";
+#endif
     velk::DisjointSet d(2);
     allocationsBeforeFailure = 1;
     EXPECT_THROW(d.reset(100), std::bad_alloc);
@@ -303,6 +349,7 @@ TEST(DisjointSetTest, MemberSetRefusalsChangeNothing) {
 
 // The replaceable allocation functions, for allocationsBeforeFailure. GCC takes the free of
 // what a replaced operator new allocated for a mismatch once both are inlined.
+#ifndef VELKPP_TEST_NO_NEW_HOOK
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
@@ -315,3 +362,4 @@ void *operator new(size_t n) {
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, size_t) noexcept { std::free(p); }
+#endif

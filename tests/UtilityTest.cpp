@@ -240,8 +240,10 @@ TEST(UtilityTest, VPrintfAndAppendfKeepEverything) {
 }
 
 TEST(UtilityTest, FormatErrorAppendsNothing) {
-    // A wide character that the C locale cannot convert: vsnprintf reports an error.
-    ASSERT_LT(std::snprintf(nullptr, 0, "%lc", static_cast<wint_t>(0x1234)), 0);
+    // A wide character that the C locale cannot convert: vsnprintf reports an error where the
+    // C library follows C99 there (glibc); some C libraries format it instead.
+    if (std::snprintf(nullptr, 0, "%lc", static_cast<wint_t>(0x1234)) >= 0)
+        GTEST_SKIP() << "this C library formats the character, so no format error to test";
     for (size_t reserve : {size_t{0}, size_t{4096}}) {
         std::string out = "kept";
         out.reserve(reserve);

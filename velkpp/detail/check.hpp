@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/check.hpp - the element check at the door of the disjoint sets.
+// velkpp/detail/check.hpp - the element and size checks at the door of the disjoint sets.
 #ifndef VELKPP_DETAIL_CHECK_HPP
 #define VELKPP_DETAIL_CHECK_HPP
 
 #include "error.hpp"
 
 #include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,18 @@ namespace detail {
 inline void checkElement(const char *where, size_t a, size_t n) {
     if (a >= n)
         failElement(where, a, n);
+}
+
+/// _n, when an array of _n Entry values can be asked for; std::length_error, "velk::<where>:
+/// N elements are more than an array can hold", before any allocation otherwise.
+template <typename Entry>
+inline size_t checkedCount(const char *where, size_t _n) {
+    const size_t most =
+        static_cast<size_t>((std::numeric_limits<std::ptrdiff_t>::max)()) / sizeof(Entry);
+    if (_n > most)
+        fail<std::length_error>(where,
+                                std::to_string(_n) + " elements are more than an array can hold");
+    return _n;
 }
 
 }  // namespace detail

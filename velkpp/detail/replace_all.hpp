@@ -46,9 +46,19 @@ private:
 
 inline ReplaceAllQueue::ReplaceAllQueue(const std::string &_text, const Pairs &_pairs)
     : text(_text), pairs(_pairs) {
+    // A pair whose first string an earlier pair has too never wins, so it is never searched:
+    // otherwise every replacement would search again for each of its copies.
+    std::vector<size_t> order;
     for (size_t i = 0; i < pairs.size(); ++i)
         if (!pairs[i].first.empty())
-            _push(i, 0);
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        const int c = pairs[a].first.compare(pairs[b].first);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || pairs[order[i]].first != pairs[order[i - 1]].first)
+            _push(order[i], 0);
 }
 
 inline auto ReplaceAllQueue::next(size_t _pos, size_t *_at)

@@ -97,7 +97,7 @@ inline size_t DisjointSet::getSetsCount() const { return sets; }
 inline void DisjointSet::reset(size_t _n) {
     // Resize before n changes: a failed allocation leaves the old partition usable, and
     // father back at n entries, where add() appends.
-    father.resize(_n, 0);
+    father.resize(detail::checkedCount<size_t>("DisjointSet::reset", _n), 0);
     try {
         depth.resize(_n, 0);
     } catch (...) {
@@ -160,7 +160,7 @@ inline size_t MemberDisjointSet::getSetsCount() const { return sets.getSetsCount
 
 inline void MemberDisjointSet::reset(size_t _n) {
     // Built aside and moved in, so that a failed allocation leaves the old partition.
-    DisjointSet fresh(_n);
+    DisjointSet fresh(detail::checkedCount<Link>("MemberDisjointSet::reset", _n));
     std::vector<Link> rings(_n);
     for (size_t i = 0; i < _n; ++i)
         rings[i] = {i, 1};

@@ -20,7 +20,8 @@ inline size_t RollbackDisjointSet::_root(size_t a) const {
     return a;
 }
 
-inline RollbackDisjointSet::RollbackDisjointSet(size_t _n) : father(_n), count(_n, 1), sets(_n) {
+inline RollbackDisjointSet::RollbackDisjointSet(size_t _n)
+    : father(detail::checkedCount<size_t>("RollbackDisjointSet", _n)), count(_n, 1), sets(_n) {
     for (size_t i = 0; i < _n; ++i)
         father[i] = i;
 }

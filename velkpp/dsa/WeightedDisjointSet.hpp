@@ -39,7 +39,8 @@ inline size_t WeightedDisjointSet<Weight>::_root(size_t _a, Weight *_toRoot) con
 
 template <typename Weight>
 inline WeightedDisjointSet<Weight>::WeightedDisjointSet(size_t _n)
-    : father(_n), offset(_n), depth(_n, 1), sets(_n) {
+    : father(detail::checkedCount<size_t>("WeightedDisjointSet", _n)), offset(_n), depth(_n, 1),
+      sets(_n) {
     for (size_t i = 0; i < _n; ++i)
         father[i] = i;
 }
