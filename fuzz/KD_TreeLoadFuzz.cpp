@@ -19,6 +19,17 @@
 
 namespace {
 
+// Whether f throws std::length_error.
+template <typename F>
+bool throwsLengthError(F f) {
+    try {
+        f();
+    } catch (const std::length_error &) {
+        return true;
+    }
+    return false;
+}
+
 typedef std::vector<double> Keys;
 typedef velk::KD_Tree<Keys, double, double> Tree;
 
@@ -140,7 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (kd.getInsertCount() - kd.size() < (size_t{1} << 20))
         for (size_t i = 0; i < kd.getInsertCount() && i < 50; ++i)
             (void)kd.erase(i);
-    kd.insert(Keys(kd.getDimension(), 0.5), 1.0);
+    // A loaded tree that has given out every index refuses more, as any tree does.
+    if (kd.getInsertCount() < (size_t{1} << 32))
+        kd.insert(Keys(kd.getDimension(), 0.5), 1.0);
+    else
+        FUZZ_CHECK(throwsLengthError([&] { kd.insert(Keys(kd.getDimension(), 0.5), 1.0); }),
+                   "an insert past every index was not refused");
     kd.build();
     checkSearches(kd, in);
     return 0;
