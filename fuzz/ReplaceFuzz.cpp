@@ -5,6 +5,7 @@
 // from, to containing from); the bounded stringReplace against the loop's count; and
 // stringReplaceAll against a model that tries every pair at every position.
 #include "FuzzInput.h"
+#include "ReplaceAllModel.h"
 
 #include <velkpp/utility.hpp>
 
@@ -42,26 +43,6 @@ std::string onePass(const std::string &str, const std::string &from, const std::
         ++*count;
     }
     return out + str.substr(p);
-}
-
-// At each position the longest non-empty first string that matches, the first such pair.
-std::string replaceAllModel(const std::string &in,
-                            const std::vector<std::pair<std::string, std::string>> &pairs) {
-    std::string out;
-    for (size_t i = 0; i < in.size();) {
-        const std::pair<std::string, std::string> *best = nullptr;
-        for (const auto &p : pairs)
-            if (!p.first.empty() && in.compare(i, p.first.size(), p.first) == 0 &&
-                (best == nullptr || p.first.size() > best->first.size()))
-                best = &p;
-        if (best == nullptr) {
-            out += in[i++];
-        } else {
-            out += best->second;
-            i += best->first.size();
-        }
-    }
-    return out;
 }
 
 struct Replace {

@@ -857,12 +857,12 @@ TEST(UsageTest, StopsAtTheFirstOperandWhenAsked) {
 }
 
 TEST(UsageTest, GivesOperandsTheirNames) {
-    struct Spec {
+    struct OperandDef {
         const char *name;
         bool required, repeated;
     };
     struct Case {
-        std::vector<Spec> specs;
+        std::vector<OperandDef> operands;
         std::vector<std::string> args;
         const char *error;                          // nullptr: success
         std::vector<std::vector<std::string>> got;  // per operand
@@ -897,16 +897,16 @@ TEST(UsageTest, GivesOperandsTheirNames) {
     for (const Case &c : cases) {
         velk::Usage u("p");
         ASSERT_TRUE(u.addOption('v', "verbose"));
-        for (const Spec &s : c.specs)
+        for (const OperandDef &s : c.operands)
             ASSERT_TRUE(u.addOperand(s.name, "d", s.required, s.repeated));
         EXPECT_EQ(u.getSummary(), c.summary);
         expectOutcome(u, "p", c.args, c.error);
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        for (size_t k = 0; k < c.specs.size(); ++k) {
-            ASSERT_EQ(u.getOperandsCount(c.specs[k].name), c.got[k].size());
+        for (size_t k = 0; k < c.operands.size(); ++k) {
+            ASSERT_EQ(u.getOperandsCount(c.operands[k].name), c.got[k].size());
             for (size_t i = 0; i < c.got[k].size(); ++i)
-                EXPECT_EQ(u.getOperand(c.specs[k].name, i), c.got[k][i]);
-            EXPECT_THROW(u.getOperand(c.specs[k].name, c.got[k].size()), std::out_of_range);
+                EXPECT_EQ(u.getOperand(c.operands[k].name, i), c.got[k][i]);
+            EXPECT_THROW(u.getOperand(c.operands[k].name, c.got[k].size()), std::out_of_range);
         }
         EXPECT_THROW(u.getOperandsCount("NONE"), std::invalid_argument);
     }

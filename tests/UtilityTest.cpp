@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/utility.hpp>
 
+#include "ReplaceAllModel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -280,26 +282,6 @@ TEST(UtilityTest, ReplaceAllRules) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(velk::stringReplaceAll(c.in, c.pairs), c.want);
     }
-}
-
-// An independent model: at every position, try the pairs in the order of the rules.
-std::string replaceAllModel(const std::string &in,
-                            const std::vector<std::pair<std::string, std::string>> &pairs) {
-    std::string out;
-    for (size_t i = 0; i < in.size();) {
-        const std::pair<std::string, std::string> *best = nullptr;
-        for (const auto &p : pairs)
-            if (!p.first.empty() && in.compare(i, p.first.size(), p.first) == 0 &&
-                (best == nullptr || p.first.size() > best->first.size()))
-                best = &p;
-        if (best == nullptr) {
-            out += in[i++];
-        } else {
-            out += best->second;
-            i += best->first.size();
-        }
-    }
-    return out;
 }
 
 TEST(UtilityTest, ReplaceAllMatchesModelOnRandomTexts) {

@@ -644,17 +644,17 @@ inline std::string zshValue(const std::string &name, WordKind kind,
 inline std::string zshOption(const OptionView &option) {
     std::string out;
     for (const std::string &word : optionWords(option)) {
-        std::string spec = "*" + zshOptionName(word);
+        std::string argument = "*" + zshOptionName(word);
         const bool is_long = word.compare(0, 2, "--") == 0;
         if (option.taking == ValueTaking::required)
-            spec += is_long ? "=" : "+";
+            argument += is_long ? "=" : "+";
         else if (option.taking == ValueTaking::optional)
-            spec += is_long ? "=-" : "-";
-        spec += "[" + zshEscaped(headLine(option.description), "[]") + "]";
+            argument += is_long ? "=-" : "-";
+        argument += "[" + zshEscaped(headLine(option.description), "[]") + "]";
         if (option.taking != ValueTaking::none)
-            spec += (option.taking == ValueTaking::optional ? ":" : "") +
-                    zshValue(option.value_name, valueKind(option), option.accepted);
-        out += " \\\n        " + shellQuoted(spec);
+            argument += (option.taking == ValueTaking::optional ? ":" : "") +
+                        zshValue(option.value_name, valueKind(option), option.accepted);
+        out += " \\\n        " + shellQuoted(argument);
     }
     return out;
 }
