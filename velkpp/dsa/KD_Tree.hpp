@@ -661,9 +661,14 @@ template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) const {
     const detail::KdSearcher<Key, Value, D> trees(keys, values, indices, nodes, dimension);
+    static_assert(DepthMax <= detail::kdPendingMax, "a fixed-limit search holds every level");
     auto searchAll = [&](const Key *q, double *dist2_v) {
-        for (const Block &block : blocks)  // the largest first: its answers prune the rest
-            trees.search(block.root, q, dist2_v, best);
+        for (const Block &block : blocks) {  // the largest first: its answers prune the rest
+            if constexpr (D != 0 && detail::kdFixedLimit<Best>)
+                trees.searchFixed(block.root, q, best);
+            else
+                trees.search(block.root, q, dist2_v, best);
+        }
         trees.scan(indexed, indices.size(), q, best);
     };
     if constexpr (D == 0) {

@@ -158,10 +158,12 @@ private:
 /// Answers a radius search collects before they spill to the heap: enough for a few
 /// hundred, 16 bytes each on the stack.
 constexpr size_t kdRadiusLocal = 256;
-/// Radius answers up to this many are sorted by insertion; more by buckets of distance.
-constexpr size_t kdRadiusInsertion = 24;
-/// The most buckets of distance a radius sort uses.
+/// Radius answers up to this many are sorted by insertion; more by buckets of distance
+/// first, 16 to this many buckets.
+constexpr size_t kdRadiusInsertion = 6;
 constexpr size_t kdRadiusBuckets = 1024;
+/// A bucket holding more answers than this is sorted by itself before the insertion pass.
+constexpr size_t kdRadiusBucketFull = 24;
 
 /// Every answer within a fixed squared distance, gathered unsorted as (distance, index,
 /// place of the value) and sorted once, when answer() writes them out.
@@ -174,6 +176,9 @@ public:
     KdRadiusSet(double _radius2, const Value *_values) : limit(_radius2), values(_values) {}
     KdRadiusSet(const KdRadiusSet &) = delete;
     KdRadiusSet &operator=(const KdRadiusSet &) = delete;
+
+    /// Its limit stays as given (kdFixedLimit).
+    static constexpr bool fixedLimit = true;
 
     /// Keeps the answer. Cost: amortised O(1).
     void offer(double _dist2, const Value *_value, size_t _index) {
@@ -241,9 +246,11 @@ private:
 
     // Sorts the answers by distance alone; returns where they are. A few are sorted by
     // insertion. More go to buckets of equal width in distance first, counted and then
-    // placed, so that an insertion pass moves each one past the few in its own bucket; a
-    // bucket holding many is sorted by itself, and an infinite radius sorts them all
-    // (BM_KdUniform3WithinR100_velkpp).
+    // placed, so that an insertion pass moves each one past the few in its own bucket and
+    // mispredicts little, where an insertion moves each one past a few dozen at 100
+    // answers (BM_KdUniform3WithinR100_velkpp) and guesses wrong where each one stops at
+    // 10 (BM_KdUniform3WithinR10_velkpp). A bucket holding many is sorted by itself, and
+    // an infinite radius (or one of 0) sorts them all.
     const Found *_sort() {
         constexpr double inf = std::numeric_limits<double>::infinity();
         auto byDistance = [](const Found &a, const Found &b) { return a.dist2 < b.dist2; };
@@ -251,7 +258,7 @@ private:
             _insertionSort(found, count);
             return found;
         }
-        size_t buckets = 32;
+        size_t buckets = 16;
         while (buckets < count && buckets < kdRadiusBuckets)
             buckets *= 2;
         // Bucket b holds the distances d with floor(d * width) = b, the last one up to limit.
@@ -278,7 +285,7 @@ private:
         for (size_t i = 0; i < count; ++i)
             to[starts[bucketOf(found[i].dist2)]++] = found[i];
         for (size_t b = 0, beg = 0; b < buckets; beg = starts[b++])
-            if (starts[b] - beg > kdRadiusInsertion)
+            if (starts[b] - beg > kdRadiusBucketFull)
                 std::sort(to + beg, to + starts[b], byDistance);
         _insertionSort(to, count);
         return to;
