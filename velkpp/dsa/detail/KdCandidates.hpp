@@ -307,6 +307,8 @@ template <typename Value>
 struct KdCountSet {
     /// The scans add to count themselves (kdCountsOnly).
     static constexpr bool countsOnly = true;
+    /// Its limit stays as given (kdFixedLimit).
+    static constexpr bool fixedLimit = true;
     void offer(double, const Value *, size_t) { ++count; }
 
     const double limit;
