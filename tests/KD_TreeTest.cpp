@@ -232,6 +232,7 @@ TEST(KD_TreeTest, InfiniteCoordinates) {
          {-1},
          {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},    // past one leaf
         {{{1e200}, {-1e200}, {0}}, {0}, {2, 0, 1}},  // overflowing squares tie, by value
+        {{{inf}, {inf}, {inf}, {inf}, {0}}, {inf}, {0, 1, 2, 3, 4}},  // four inf - inf at once
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.points.size() << " points, query " << c.q[0]);
@@ -239,13 +240,18 @@ TEST(KD_TreeTest, InfiniteCoordinates) {
         for (size_t i = 0; i < c.points.size(); ++i)
             kd.insert(c.points[i], static_cast<double>(i));
         const int n = static_cast<int>(c.points.size());
-        EXPECT_EQ(kd.rangeQuery(c.q, n + 1), c.want);
-        for (int k = 1; k <= n; ++k)
-            EXPECT_EQ(kd.query(c.q, k), c.want[static_cast<size_t>(k - 1)]) << k;
-        // Counted as within() finds them: an infinite radius takes the inf - inf ones too.
-        for (const double radius2 : {inf, 1e300, 0.0})
-            EXPECT_EQ(kd.countWithin(c.q, radius2), kd.within(c.q, radius2).size()) << radius2;
-        EXPECT_EQ(kd.countWithin(c.q, inf), c.points.size());
+        for (const bool built : {false, true}) {  // the points unindexed, then in a tree
+            SCOPED_TRACE(built);
+            if (built)
+                kd.build();
+            EXPECT_EQ(kd.rangeQuery(c.q, n + 1), c.want);
+            for (int k = 1; k <= n; ++k)
+                EXPECT_EQ(kd.query(c.q, k), c.want[static_cast<size_t>(k - 1)]) << k;
+            // Counted as within() finds them: an infinite radius takes the inf - inf ones too.
+            for (const double radius2 : {inf, 1e300, 0.0})
+                EXPECT_EQ(kd.countWithin(c.q, radius2), kd.within(c.q, radius2).size()) << radius2;
+            EXPECT_EQ(kd.countWithin(c.q, inf), c.points.size());
+        }
     }
 }
 

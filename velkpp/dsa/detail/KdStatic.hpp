@@ -610,7 +610,15 @@ public:
                 index = lowFirst ? index + 1 : node.right;
                 continue;
             }
-            scanLeaf(node.cmp, node.end, point, best);
+            if constexpr (kdCountsOnly<Best> && std::is_same_v<Key, double>) {
+                const size_t len = node.end - node.cmp;
+                if (len <= kdLeafMax)  // a longer one holds equal points: scanLeaf's case
+                    best.count += countByDimension(keys + node.cmp * D, len, D, point, best.limit);
+                else
+                    scanLeaf(node.cmp, node.end, point, best);
+            } else {
+                scanLeaf(node.cmp, node.end, point, best);
+            }
             if (top == 0)
                 return;
             --top;
