@@ -117,10 +117,6 @@ inline auto MergeableHeap<Element, Compare>::_merge(Node *_left, Node *_right) n
         // start early (BM_PushRandomPopAll, BM_MeldThenDrain).
         if (order(_left->value, _right->value))
             std::swap(_left, _right);
-#if defined(__GNUC__)
-        // The loser's right child is the next winner's right side if the loser wins next.
-        __builtin_prefetch(_right->child[1]);
-#endif
         Node *const rest = _left->child[1];
         const size_t w = _left->weight, other = _right->weight;
         _left->weight = w + other;
@@ -233,13 +229,7 @@ inline void MergeableHeap<Element, Compare>::pop() {
     if (root == nullptr)
         detail::fail<std::out_of_range>("MergeableHeap::pop", "the heap is empty");
     Node *const old = root;
-    Node *const a = old->child[0], *const b = old->child[1];
-#if defined(__GNUC__)
-    // The new root's left child is untouched by this meld and read by the next pop.
-    if (a != nullptr && b != nullptr)
-        __builtin_prefetch((this->compare()(a->value, b->value) ? b : a)->child[0]);
-#endif
-    root = _merge(a, b);
+    root = _merge(old->child[0], old->child[1]);
     delete old;  // after the meld: its loads need not wait for the release
 }
 
