@@ -112,26 +112,30 @@ inline auto MergeableHeap<Element, Compare>::_merge(Node *_left, Node *_right) n
     Compare &order = this->compare();
     Node *result = nullptr;
     Node **slot = &result;
+    size_t wl = _left->weight, wr = _right->weight;  // the weights of _left and _right
     for (;;) {
         // A branch, not a computed select: a predicted branch lets the next node's load
-        // start early (BM_PushRandomPopAll, BM_MeldThenDrain).
-        if (order(_left->value, _right->value))
+        // start early (BM_PushRandomPopAll, BM_MeldThenDrain). The two weights ride along
+        // in locals, so a step reads one weight, the next node's.
+        if (order(_left->value, _right->value)) {
             std::swap(_left, _right);
+            std::swap(wl, wr);
+        }
         Node *const rest = _left->child[1];
-        const size_t w = _left->weight, other = _right->weight;
-        _left->weight = w + other;
+        _left->weight = wl + wr;
         *slot = _left;
         // One test per step besides the comparison: the meld ends where the winner's right
         // side is empty (BM_MeldThenDrain, BM_PushRandomPopAll). Its left side weighs
-        // w - 1 - restw, the melded right side restw + other; no memory holds nodes enough
-        // for 2 * restw + other to overflow.
+        // wl - 1 - restw, the melded right side restw + wr; no memory holds nodes enough
+        // for 2 * restw + wr to overflow.
         if (rest == nullptr) {
-            *_exchangeSlot(_left, w - 1 < other) = _right;
+            *_exchangeSlot(_left, wl - 1 < wr) = _right;
             return result;
         }
         const size_t restw = rest->weight;
-        slot = _exchangeSlot(_left, w - 1 < 2 * restw + other);
+        slot = _exchangeSlot(_left, wl - 1 < 2 * restw + wr);
         _left = rest;
+        wl = restw;
     }
 }
 
