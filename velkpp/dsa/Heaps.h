@@ -48,7 +48,8 @@ class MergeableHeap : private detail::HeapCompare<Compare> {
     inline static Node *_dup(const Node *_node);
     /// The leftist exchange at _node, whose right subtree is being melded: when _exchange,
     /// the left child moves to the right and the left slot is returned for the melded
-    /// side, else the right slot.
+    /// side, else the right slot, which the caller must fill (it holds a copy of the left
+    /// child until then).
     inline static Node **_exchangeSlot(Node *_node, bool _exchange) noexcept;
     /// Melds two trees and returns the new root; _left keeps the top on ties.
     inline Node *_merge(Node *_left, Node *_right) noexcept;
