@@ -509,18 +509,12 @@ public:
         // The nearer side first. The far side's lower bound along cmp is the term of its
         // edge of the gap, at most the same term of any point there since rounding is
         // monotone; a point on or beyond that edge gives 0, never inf - inf.
-        // Both terms and the side are computed without a branch: which side is nearer is a
-        // coin toss at every level, and branches on it mispredict (BM_KdGrid2K1).
-        const double toLow = kdTerm(node.low, x), toHigh = kdTerm(node.high, x);
-        const bool pastLow = node.low < x, beforeHigh = x < node.high;
-        const size_t lowFirst =
-            static_cast<size_t>(!pastLow) | (static_cast<size_t>(beforeHigh) & (toLow <= toHigh));
-        const size_t pick = size_t(0) - lowFirst;  // every bit set when the low side is nearer
-        const size_t nearSide = ((index + 1) & pick) | (node.right & ~pick);
-        const size_t farSide = index + 1 + node.right - nearSide;
-        const double farTerms[2] = {pastLow ? toLow : 0.0, beforeHigh ? toHigh : 0.0};
-        const double toFar = farTerms[lowFirst];
-        search(nearSide, point, dist2_v, best);
+        const bool lowFirst =
+            !(node.low < x) || (x < node.high && kdTerm(node.low, x) <= kdTerm(node.high, x));
+        double toFar = 0.0;
+        if (lowFirst ? x < node.high : node.low < x)
+            toFar = kdTerm(lowFirst ? node.high : node.low, x);
+        search(lowFirst ? index + 1 : node.right, point, dist2_v, best);
         const double old = dist2_v[cmp];
         dist2_v[cmp] = toFar;
         // Summed in the same order as a distance, so the bound never exceeds the distance
@@ -529,7 +523,7 @@ public:
         for (size_t c = 0; c < d; ++c)
             dist2_s += dist2_v[c];
         if (dist2_s <= best.limit)
-            search(farSide, point, dist2_v, best);
+            search(lowFirst ? node.right : index + 1, point, dist2_v, best);
         dist2_v[cmp] = old;
     }
 
