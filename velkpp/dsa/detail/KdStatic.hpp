@@ -36,40 +36,6 @@ struct KdNode {
     size_t end;
 };
 
-/// A node of a search copy in breadth-first order: the children of an inner node are
-/// adjacent, at child and child + 1; a leaf (child 0) holds positions low .. high-1.
-template <typename Key>
-struct KdPacked {
-    Key low, high;
-    std::uint32_t child;
-    std::uint32_t cmp;
-};
-
-/// Appends the tree at preorder node root to packed in breadth-first order; returns the
-/// root's place.
-template <typename Key>
-inline size_t kdPack(const std::vector<KdNode<Key>> &nodes, size_t root,
-                     std::vector<KdPacked<Key>> &packed) {
-    std::vector<std::pair<size_t, size_t>> queue{{root, packed.size()}};  // (node, place)
-    packed.emplace_back();
-    for (size_t at = 0; at < queue.size(); ++at) {
-        const KdNode<Key> &node = nodes[queue[at].first];
-        KdPacked<Key> &to = packed[queue[at].second];
-        if (node.right == 0) {
-            to = KdPacked<Key>{static_cast<Key>(node.cmp), static_cast<Key>(node.end), 0, 0};
-            continue;
-        }
-        const size_t child = packed.size();
-        packed[queue[at].second] =
-            KdPacked<Key>{node.low, node.high, static_cast<std::uint32_t>(child), node.cmp};
-        packed.emplace_back();
-        packed.emplace_back();
-        queue.emplace_back(queue[at].first + 1, child);
-        queue.emplace_back(node.right, child + 1);
-    }
-    return queue[0].second;
-}
-
 /// A node holding at most this many points is a leaf in dimension D (0: any above 8):
 /// 16 in 2-D, where a leaf's scan weighs more against the descent to it
 /// (BM_KdGrid2K10), else 24. A leaf holding more holds equal points only.
@@ -560,33 +526,6 @@ public:
             search(lowFirst ? node.right : index + 1, point, dist2_v, best);
         dist2_v[cmp] = old;
     }
-
-    template <typename Best>
-    void searchPacked(size_t index, const Key *point, double *dist2_v, Best &best) const {
-        const size_t d = _dim();
-        const KdPacked<Key> &node = packed[index];
-        if (node.child == 0) {
-            scanLeaf(static_cast<size_t>(node.low), static_cast<size_t>(node.high), point, best);
-            return;
-        }
-        const size_t cmp = node.cmp;
-        const Key &x = point[cmp];
-        const bool lowFirst =
-            !(node.low < x) || (x < node.high && kdTerm(node.low, x) <= kdTerm(node.high, x));
-        double toFar = 0.0;
-        if (lowFirst ? x < node.high : node.low < x)
-            toFar = kdTerm(lowFirst ? node.high : node.low, x);
-        searchPacked(node.child + !lowFirst, point, dist2_v, best);
-        const double old = dist2_v[cmp];
-        dist2_v[cmp] = toFar;
-        double dist2_s = 0.0;
-        for (size_t c = 0; c < d; ++c)
-            dist2_s += dist2_v[c];
-        if (dist2_s <= best.limit)
-            searchPacked(node.child + lowFirst, point, dist2_v, best);
-        dist2_v[cmp] = old;
-    }
-    const KdPacked<Key> *packed = nullptr;
 
     /// Appends to out the index of every point of the subtree at node index with lo[c] <=
     /// x[c] <= hi[c] in every coordinate: a side is entered when the box reaches past the
