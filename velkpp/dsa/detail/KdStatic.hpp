@@ -516,13 +516,11 @@ public:
         }
         const size_t cmp = node.cmp;
         const Key &x = point[cmp];
-        // The nearer side first, by one compare of the distances to the gap's edges (the
-        // order changes no answer: a NaN of infinite edges only picks a side). The far
-        // side's lower bound along cmp is the term of its edge of the gap, at most the same
-        // term of any point there since rounding is monotone; a point on or beyond that
-        // edge gives 0, never inf - inf.
-        const bool lowFirst = static_cast<double>(x) - static_cast<double>(node.low) <=
-                              static_cast<double>(node.high) - static_cast<double>(x);
+        // The nearer side first. The far side's lower bound along cmp is the term of its
+        // edge of the gap, at most the same term of any point there since rounding is
+        // monotone; a point on or beyond that edge gives 0, never inf - inf.
+        const bool lowFirst =
+            !(node.low < x) || (x < node.high && kdTerm(node.low, x) <= kdTerm(node.high, x));
         double toFar = 0.0;
         if (lowFirst ? x < node.high : node.low < x)
             toFar = kdTerm(lowFirst ? node.high : node.low, x);
