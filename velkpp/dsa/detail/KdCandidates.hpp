@@ -4,8 +4,6 @@
 #ifndef VELKPP_DSA_DETAIL_KDCANDIDATES_HPP
 #define VELKPP_DSA_DETAIL_KDCANDIDATES_HPP
 
-#include "KdDistances.hpp"
-
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -100,7 +98,7 @@ public:
         : limit(_limit) {}
 
     /// Takes the answer if it is better than the one held. Cost: O(1).
-    VELKPP_DETAIL_INLINE void offer(double _dist2, const Value *_value, size_t _index) {
+    void offer(double _dist2, const Value *_value, size_t _index) {
         const Answer cand{_dist2, _value, _index};
         if (best.value == nullptr || cand < best) {
             best = cand;
