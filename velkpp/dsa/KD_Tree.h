@@ -20,8 +20,6 @@ namespace velk {
 namespace detail {
 template <typename Key>
 struct KdNode;
-template <typename Key>
-struct KdPacked;
 template <typename Value>
 struct KdAnswer;
 class KdReader;
@@ -264,8 +262,6 @@ private:
     typedef std::uint32_t Index;
     mutable detail::KdStore<Index> indices;
     mutable Nodes nodes;
-    mutable std::vector<detail::KdPacked<Key>> packed;
-    mutable std::vector<size_t> packedRoots;
     /// A search tree over positions beg up to the next block's beg (the last: up to
     /// indexed), its nodes from root up to the next block's root. Sizes more than
     /// double towards the front.

@@ -648,10 +648,6 @@ inline void KD_Tree<Keys, Key, Value>::_fold(size_t first) const {
     blocks.push_back(Block{beg, nodeBeg});
     indexed = indices.size();
     _relocate(beg, indexed);
-    packed.clear();
-    packedRoots.clear();
-    for (const Block &block : blocks)
-        packedRoots.push_back(detail::kdPack(nodes, block.root, packed));
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -677,11 +673,10 @@ inline void KD_Tree<Keys, Key, Value>::_find(const Keys &point, Best &best) cons
 template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) const {
-    detail::KdSearcher<Key, Value, D> trees(keys, values, indices, nodes, dimension);
-    trees.packed = packed.data();
+    const detail::KdSearcher<Key, Value, D> trees(keys, values, indices, nodes, dimension);
     auto searchAll = [&](const Key *q, double *dist2_v) {
-        for (size_t b = 0; b < blocks.size(); ++b)  // the largest first: its answers prune the rest
-            trees.searchPacked(packedRoots[b], q, dist2_v, best);
+        for (const Block &block : blocks)  // the largest first: its answers prune the rest
+            trees.search(block.root, q, dist2_v, best);
         trees.scan(indexed, indices.size(), q, best);
     };
     if constexpr (D == 0) {

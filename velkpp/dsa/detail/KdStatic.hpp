@@ -36,51 +36,6 @@ struct KdNode {
     size_t end;
 };
 
-/// A node of a search copy in breadth-first order: the children of an inner node are
-/// adjacent, at child and child + 1; a leaf (child 0) holds positions low .. high-1.
-template <typename Key>
-struct KdPacked {
-    Key low, high;
-    std::uint32_t child;
-    std::uint32_t cmp;
-};
-
-/// Appends the tree at preorder node root to packed in breadth-first order; returns the
-/// root's place.
-template <typename Key>
-inline size_t kdPack(const std::vector<KdNode<Key>> &nodes, size_t root,
-                     std::vector<KdPacked<Key>> &packed) {
-    // Preorder, as the nodes are: child is the right child's place, the left one next.
-    const size_t at = packed.size();
-    std::vector<std::pair<size_t, size_t>> rights;  // (packed place, node of its right child)
-    size_t end = root + 1;  // the subtree of root ends where its nodes end
-    {
-        std::vector<size_t> stack{root};
-        while (!stack.empty()) {
-            const size_t i = stack.back();
-            stack.pop_back();
-            end = std::max(end, i + 1);
-            if (nodes[i].right != 0) {
-                stack.push_back(nodes[i].right);
-                stack.push_back(i + 1);
-            }
-        }
-    }
-    std::vector<size_t> place(end - root);
-    for (size_t i = root; i < end; ++i) {
-        place[i - root] = packed.size();
-        const KdNode<Key> &node = nodes[i];
-        if (node.right == 0)
-            packed.push_back(KdPacked<Key>{static_cast<Key>(node.cmp), static_cast<Key>(node.end), 0, 0});
-        else
-            packed.push_back(KdPacked<Key>{node.low, node.high, node.right, node.cmp});
-    }
-    for (size_t i = root; i < end; ++i)
-        if (nodes[i].right != 0)
-            packed[place[i - root]].child = static_cast<std::uint32_t>(place[nodes[i].right - root]);
-    return at;
-}
-
 /// A node holding at most kdLeafFor<D>(n) points is a leaf of a tree over n points in
 /// dimension D (0: any above 8): 24, except in 2-D trees under kdLeafSplit points, where
 /// a leaf's scan weighs more against the descent to it and 16 is faster (BM_KdGrid2K10);
@@ -581,33 +536,6 @@ public:
             search(lowFirst ? node.right : index + 1, point, dist2_v, best);
         dist2_v[cmp] = old;
     }
-
-    template <typename Best>
-    void searchPacked(size_t index, const Key *point, double *dist2_v, Best &best) const {
-        const size_t d = _dim();
-        const KdPacked<Key> &node = packed[index];
-        if (node.child == 0) {
-            scanLeaf(static_cast<size_t>(node.low), static_cast<size_t>(node.high), point, best);
-            return;
-        }
-        const size_t cmp = node.cmp;
-        const Key &x = point[cmp];
-        const bool lowFirst =
-            !(node.low < x) || (x < node.high && kdTerm(node.low, x) <= kdTerm(node.high, x));
-        double toFar = 0.0;
-        if (lowFirst ? x < node.high : node.low < x)
-            toFar = kdTerm(lowFirst ? node.high : node.low, x);
-        searchPacked(lowFirst ? index + 1 : node.child, point, dist2_v, best);
-        const double old = dist2_v[cmp];
-        dist2_v[cmp] = toFar;
-        double dist2_s = 0.0;
-        for (size_t c = 0; c < d; ++c)
-            dist2_s += dist2_v[c];
-        if (dist2_s <= best.limit)
-            searchPacked(lowFirst ? node.child : index + 1, point, dist2_v, best);
-        dist2_v[cmp] = old;
-    }
-    const KdPacked<Key> *packed = nullptr;
 
     /// Appends to out the index of every point of the subtree at node index with lo[c] <=
     /// x[c] <= hi[c] in every coordinate: a side is entered when the box reaches past the
