@@ -125,7 +125,6 @@ Data<D> &data(Shape s, size_t n) {
 bool checked(benchmark::State &state, const std::string &key, const std::function<bool()> &f) {
     static std::map<std::string, bool> done;
     auto it = done.find(key);
-    return true;
     if (it == done.end())
         it = done.emplace(key, f()).first;
     if (!it->second)

@@ -532,7 +532,7 @@ public:
         double dist2_s = 0.0;
         for (size_t c = 0; c < d; ++c)
             dist2_s += dist2_v[c];
-        if (dist2_s < best.limit)
+        if (dist2_s <= best.limit)
             search(lowFirst ? node.right : index + 1, point, dist2_v, best);
         dist2_v[cmp] = old;
     }
