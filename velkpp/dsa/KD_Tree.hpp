@@ -529,8 +529,8 @@ inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k,
     if (m <= 1) {  // 1 where a query without a radius can reach: never an empty tree
         detail::KdNearestSet<Value> best(radius2);
         _find(point, best);
-        assert((!full || best.found) && "every point is offered");
-        return f(static_cast<const Answer *>(&best.best), size_t{best.found});
+        assert((!full || best.best.value != nullptr) && "every point is offered");
+        return f(static_cast<const Answer *>(&best.best), size_t{best.best.value != nullptr});
     }
     if (m <= detail::kdSortedMax) {
         Answer list[detail::kdSortedMax];

@@ -30,34 +30,11 @@ constexpr size_t kdSortedMax = 32;
 /// this many sorted as they come.
 constexpr size_t kdInsertMax = 256;
 
-/// A candidate's value: a copy of a plain value no larger than an address, else the address
-/// of the value in place; * gives the value. A copy is compared without a load from the
-/// values, which the answers at equal distances compare often (BM_KdGrid2K100).
-template <typename Value, bool Copy = kdPlainValue<Value> && sizeof(Value) <= sizeof(Value *)>
-struct KdHeld {
-    KdHeld() = default;
-    KdHeld(const Value *_value) : value(_value) {}
-    const Value &operator*() const { return *value; }
-
-private:
-    const Value *value = nullptr;
-};
-template <typename Value>
-struct KdHeld<Value, true> {
-    KdHeld() = default;
-    KdHeld(const Value *_value) : value(*_value) {}
-    const Value &operator*() const { return value; }
-
-private:
-    Value value{};
-};
-
-/// One candidate answer: its squared distance, its point's value (see KdHeld), and its
-/// index.
+/// One candidate answer: its squared distance, its point's value in place, and its index.
 template <typename Value>
 struct KdAnswer {
     double dist2;
-    KdHeld<Value> value;
+    const Value *value;
     size_t index;
 
     /// Better: nearer, or as near with the smaller value, or the same value with the
@@ -123,17 +100,15 @@ public:
     /// Takes the answer if it is better than the one held. Cost: O(1).
     void offer(double _dist2, const Value *_value, size_t _index) {
         const Answer cand{_dist2, _value, _index};
-        if (!found || cand < best) {
+        if (best.value == nullptr || cand < best) {
             best = cand;
-            found = true;
             limit = _dist2;
         }
     }
 
     double limit;
-    /// The answer, once one is offered.
-    Answer best{std::numeric_limits<double>::infinity(), {}, 0};
-    bool found = false;
+    /// The answer; its value is null until one is offered.
+    Answer best{std::numeric_limits<double>::infinity(), nullptr, 0};
 };
 
 /// The m best answers as a max-heap (the worst on top) in a caller's vector.
