@@ -44,7 +44,7 @@ struct KdNode {
 constexpr size_t kdLeafSplit = size_t(1) << 18;
 template <size_t D>
 constexpr size_t kdLeafFor(size_t n) {
-    return D == 2 && n < kdLeafSplit ? 12 : 24;
+    return D == 2 && n < kdLeafSplit ? 16 : 24;
 }
 /// The smallest leaf size in dimension D, at any number of points.
 template <size_t D>
