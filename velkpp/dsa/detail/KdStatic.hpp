@@ -39,7 +39,7 @@ struct KdNode {
 /// A node holding at most kdLeafFor<D>(n) points is a leaf of a tree over n points in
 /// dimension D (0: any above 8): 24, except in 2-D trees under kdLeafSplit points, where
 /// a leaf's scan weighs more against the descent to it and 16 is faster (BM_KdGrid2K10);
-/// in larger ones the descent's cache misses weigh more and 24 measured level or faster
+/// in larger ones the descent's cache misses weigh more and 24 measured a little faster
 /// (BM_KdGrid2K1 at 1e6 and 4e6). A leaf holding more holds equal points only.
 constexpr size_t kdLeafSplit = size_t(1) << 18;
 template <size_t D>
