@@ -1582,4 +1582,24 @@ TEST(KD_TreeTest, LoadRefusesEveryDamagedStream) {
     EXPECT_NE(loadError<Tree>(huge).find("truncated"), std::string::npos);
 }
 
+// A leaf longer than any build makes holds equal points only, and the searches read one
+// of them for all: a stream with a valid checksum whose long leaf holds another point is
+// refused.
+TEST(KD_TreeTest, LoadRefusesALongLeafOfDifferentPoints) {
+    Tree kd(2);
+    for (int i = 0; i < 30; ++i)
+        kd.insert({1.0, 2.0}, static_cast<double>(i));
+    kd.build();
+    std::string bytes = saved(kd);
+    EXPECT_EQ(loadError<Tree>(bytes), "accepted");
+    const size_t keysAt = 72;  // the leaf's coordinates by dimension: 30 along 0, then 30
+    const double y = 5.0;
+    std::memcpy(&bytes[keysAt + 8 * (30 + 7)], &y, 8);  // point 7's second coordinate
+    resign(bytes);
+    EXPECT_NE(loadError<Tree>(bytes).find("a leaf of more than 24 points holds points that "
+                                          "differ"),
+              std::string::npos)
+        << loadError<Tree>(bytes);
+}
+
 }  // namespace
