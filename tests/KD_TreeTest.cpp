@@ -1449,6 +1449,47 @@ std::vector<Tree> treesOfEveryShape() {
 
 const std::vector<Point> someQueries = {{0, 0, 0}, {1, 1, 1}, {15, 7}, {-3, 20}, {29, 0}};
 
+// Large 2-D trees take larger leaves than small ones: a tree past that size, then a forest
+// of it and smaller trees over later inserts, after erases and through a save and a load,
+// answers as the definition says. Coordinates on a coarse grid give equal distances.
+TEST(KD_TreeTest, LargeTwoDimensionalTreesAgreeWithBruteForce) {
+    std::mt19937_64 rng(31);
+    auto coordinate = [&] { return static_cast<double>(rng() % 600) * 0.5; };
+    Tree kd(2);
+    Brute<> brute{2, {}};
+    auto insert = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const Point p{coordinate(), coordinate()};
+            const double value = static_cast<double>(rng() % 50);
+            kd.insert(p, value);
+            brute.points.emplace_back(p, value);
+        }
+    };
+    auto check = [&](const Tree &tree, const char *when) {
+        for (int q = 0; q < 6; ++q) {
+            const Point p{coordinate() + 0.25 * static_cast<double>(q % 2), coordinate()};
+            const std::vector<Ranked> want = brute.ranked(p);
+            for (size_t k : {size_t{1}, size_t{10}, size_t{100}}) {
+                SCOPED_TRACE(testing::Message() << when << " q " << q << " k " << k);
+                expectSame(tree.nearest(p, k), want, k);
+            }
+        }
+    };
+    insert((size_t{1} << 18) + 1000);
+    kd.build();
+    check(kd, "one tree");
+    insert(5000);  // folded into smaller trees beside the large one by the queries
+    check(kd, "a forest");
+    brute.erased.assign(brute.points.size(), false);
+    for (size_t i = 0; i < brute.points.size(); i += 3) {
+        ASSERT_TRUE(kd.erase(i));
+        brute.erased[i] = true;
+    }
+    check(kd, "after erases");
+    std::istringstream in(saved(kd));
+    check(Tree::load(in), "loaded");
+}
+
 // A loaded tree is the saved one: the same answers, counts and later behaviour (inserts
 // and erases go on alike), and its own save writes the same bytes. load reads one save
 // and leaves what follows in the stream.
@@ -1582,6 +1623,26 @@ TEST(KD_TreeTest, LoadRefusesEveryDamagedStream) {
     put(huge, 32, std::uint64_t{1} << 32);  // inserted
     put(huge, 40, std::uint64_t{1} << 32);  // points
     EXPECT_NE(loadError<Tree>(huge).find("truncated"), std::string::npos);
+}
+
+// A leaf longer than any build makes holds equal points only, and the searches read one
+// of them for all: a stream with a valid checksum whose long leaf holds another point is
+// refused.
+TEST(KD_TreeTest, LoadRefusesALongLeafOfDifferentPoints) {
+    Tree kd(2);
+    for (int i = 0; i < 30; ++i)
+        kd.insert({1.0, 2.0}, static_cast<double>(i));
+    kd.build();
+    std::string bytes = saved(kd);
+    EXPECT_EQ(loadError<Tree>(bytes), "accepted");
+    const size_t keysAt = 72;  // the leaf's coordinates by dimension: 30 along 0, then 30
+    const double y = 5.0;
+    std::memcpy(&bytes[keysAt + 8 * (30 + 7)], &y, 8);  // point 7's second coordinate
+    resign(bytes);
+    EXPECT_NE(loadError<Tree>(bytes).find("a leaf of more than 24 points holds points that "
+                                          "differ"),
+              std::string::npos)
+        << loadError<Tree>(bytes);
 }
 
 }  // namespace

@@ -904,6 +904,18 @@ inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
                     inside &= !(*x < lo[c]) & !(hi[c] < *x);
             if (!inside)
                 refuse("a split's bounds do not hold its points");
+            // A longer leaf than any build makes holds equal points, and the searches read
+            // its first point for all of them.
+            const size_t len = v.end - v.beg;
+            if (len > detail::kdLeafMax) {
+                const Key *k = keys.data() + v.beg * d;
+                bool differ = false;
+                for (size_t c = 0; c < d; ++c)
+                    for (size_t i = 1; i < len; ++i)
+                        differ |= k[c * len + i] < k[c * len] || k[c * len] < k[c * len + i];
+                if (differ)
+                    refuse("a leaf of more than 24 points holds points that differ");
+            }
             continue;
         }
         if (node.cmp >= d || node.right <= v.node + 1 || node.right >= nodeEnd ||

@@ -36,11 +36,19 @@ struct KdNode {
     size_t end;
 };
 
-/// A node holding at most this many points is a leaf in dimension D (0: any above 8):
-/// 16 in 2-D, where a leaf's scan weighs more against the descent to it
-/// (BM_KdGrid2K10), else 24. A leaf holding more holds equal points only.
+/// A node holding at most kdLeafFor<D>(n) points is a leaf of a tree over n points in
+/// dimension D (0: any above 8): 24, except in 2-D trees under kdLeafSplit points, where
+/// a leaf's scan weighs more against the descent to it and 16 is faster (BM_KdGrid2K10);
+/// in larger ones the descent's cache misses weigh more and 24 measured a little faster
+/// (BM_KdGrid2K1 at 1e6 and 4e6). A leaf holding more holds equal points only.
+constexpr size_t kdLeafSplit = size_t(1) << 18;
 template <size_t D>
-constexpr size_t kdLeafSize = D == 2 ? 16 : 24;
+constexpr size_t kdLeafFor(size_t n) {
+    return D == 2 && n < kdLeafSplit ? 16 : 24;
+}
+/// The smallest leaf size in dimension D, at any number of points.
+template <size_t D>
+constexpr size_t kdLeafSize = kdLeafFor<D>(0);
 /// The largest leaf size of any dimension.
 constexpr size_t kdLeafMax = 24;
 
@@ -153,6 +161,7 @@ public:
                 if (box[d + c] < x)
                     box[d + c] = x;
             }
+        leafSize = kdLeafFor<D>(end - beg);
         _buildRange(beg, end, box);
     }
 
@@ -180,6 +189,7 @@ private:
     KdIndex *indices;
     std::vector<KdNode<Key>> &nodes;
     size_t dimension;
+    size_t leafSize = kdLeafSize<D>;  // of the tree being built
 
     size_t _dim() const { return D ? D : dimension; }
 
@@ -195,7 +205,7 @@ private:
         const size_t index = nodes.size();
         nodes.push_back(KdNode<Key>{Key(), Key(), 0, static_cast<std::uint32_t>(beg), end});
         size_t cmp = 0;
-        if (end - beg <= kdLeafSize<D> || !_chooseSide(box, cmp))
+        if (end - beg <= leafSize || !_chooseSide(box, cmp))
             return;  // a leaf: few points, or all of them equal
         const size_t mid = _chooseSplit(beg, end, cmp, box);
         const std::pair<Key, Key> gap = _gap(beg, mid, end, cmp);
