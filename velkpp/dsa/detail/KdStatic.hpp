@@ -187,8 +187,8 @@ private:
         size_t cmp = 0;
         if (end - beg <= kdLeafSize<D> || !_chooseSide(box, cmp))
             return;  // a leaf: few points, or all of them equal
-        const size_t mid = _chooseSplit(beg, end, cmp, box);
-        const std::pair<Key, Key> gap = _gap(beg, mid, end, cmp);
+        std::pair<Key, Key> gap;
+        const size_t mid = _chooseSplit(beg, end, cmp, box, gap);
         // Each side's box is the parent's, narrowed along the split to the gap's edges:
         // cheap, and when it is flat the points are all equal.
         {
@@ -220,27 +220,31 @@ private:
     }
 
     // Partitions positions beg .. end-1 along cmp; returns the first position of the right
-    // side. Floating keys split at the box's midpoint, which tends to fall between clusters,
-    // unless a side gets less than an eighth of the range; then one partition around a
-    // sampled median, and an exact median when that is lopsided too. Each side thus keeps
-    // an eighth at least.
-    size_t _chooseSplit(size_t beg, size_t end, size_t cmp, const Box &box) {
+    // side, and the gap at it into gap (see _gap). Floating keys split at the box's
+    // midpoint, which tends to fall between clusters, unless a side gets less than an
+    // eighth of the range; then one partition around a sampled median, and an exact median
+    // when that is lopsided too. Each side thus keeps an eighth at least.
+    size_t _chooseSplit(size_t beg, size_t end, size_t cmp, const Box &box,
+                        std::pair<Key, Key> &gap) {
         const size_t least = (end - beg) / 8;
         auto balanced = [&](size_t mid) { return mid - beg >= least && end - mid >= least; };
+        const Key lo = box[cmp], hi = box[_dim() + cmp];
         size_t mid = beg;
         if constexpr (std::is_floating_point_v<Key>) {
-            const Key lo = box[cmp], hi = box[_dim() + cmp];
             const Key pivot = lo / 2 + hi / 2;
+            gap = std::make_pair(lo, hi);
             if (lo < pivot && pivot < hi)  // neither bound infinite
-                mid = _partitionAt(beg, end, cmp, pivot);
+                mid = _partitionAround<true>(beg, end, cmp, pivot, gap);
         }
         if (balanced(mid))
             return mid;
-        mid = _partition(beg, end, cmp);
+        gap = std::make_pair(lo, hi);
+        mid = _partition(beg, end, cmp, gap);
         if (balanced(mid))
             return mid;
         mid = beg + (end - beg) / 2;
         _select(beg, end, mid, cmp);
+        gap = _gap(beg, mid, end, cmp);
         return mid;
     }
 
@@ -259,21 +263,19 @@ private:
         return {low, high};
     }
 
-    // Partitions positions beg .. end-1 along cmp around pivot; returns s such that the
-    // coordinates before s are below pivot and none from s on is.
-    size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) {
-        return _partitionAround<true>(beg, end, cmp, pivot);
-    }
-
     // Partitions positions beg .. end-1 along cmp around pivot; returns s. Strict: the
     // coordinates before s are below pivot and none from s on is. Otherwise none before s
     // exceeds pivot and none from s on is below it; coordinates equal to it stay where
     // they are. Blocks of points are moved first: each block's misplaced points are
     // found, their offsets counted without a branch, and swapped in pairs. Around a
     // midpoint or a median a point's side is a coin toss, and the plain scans that finish
-    // the last two blocks mispredict every other point (BM_KdUniform3Build).
+    // the last two blocks mispredict every other point (BM_KdUniform3Build). The gap at s
+    // comes into gap, which holds a lower and an upper bound of the coordinates on entry,
+    // found as each block is finished while it is in the cache: one pass over the points
+    // less than a scan afterwards (BM_KdGrid2Build).
     template <bool Strict>
-    size_t _partitionAround(size_t beg, size_t end, size_t cmp, const Key &pivot) {
+    size_t _partitionAround(size_t beg, size_t end, size_t cmp, const Key &pivot,
+                            std::pair<Key, Key> &gap) {
         constexpr size_t block = 64;
         const size_t d = _dim();
         const Key *k = keys + cmp;
@@ -283,6 +285,17 @@ private:
         size_t i = beg, j = end;
         unsigned char low[block], high[block];  // misplaced points of the two blocks
         size_t lows = 0, highs = 0, lowAt = 0, highAt = 0;
+        Key below = gap.first, above = gap.second;
+        auto lowest = [&](size_t from, size_t to) {  // the largest one there into below
+            for (size_t p = from; p < to; ++p)
+                if (below < k[p * d])
+                    below = k[p * d];
+        };
+        auto highest = [&](size_t from, size_t to) {  // the smallest one there into above
+            for (size_t p = from; p < to; ++p)
+                if (k[p * d] < above)
+                    above = k[p * d];
+        };
         while (j - i >= 2 * block) {
             if (lows == 0) {
                 lowAt = 0;
@@ -305,27 +318,46 @@ private:
             highs -= pairs;
             lowAt += pairs;
             highAt += pairs;
-            if (lows == 0)
+            if (lows == 0) {
+                lowest(i, i + block);
                 i += block;
-            if (highs == 0)
+            }
+            if (highs == 0) {
+                highest(j - block, j);
                 j -= block;
+            }
         }
-        for (;;) {
-            while (i < j && !misplacedLow(k[i * d]))
-                ++i;
-            while (i < j && !misplacedHigh(k[(j - 1) * d]))
-                --j;
-            if (i == j)
-                return i;
-            _swapPoints(i, j - 1);
-            ++i;
-            --j;
+        // The rest, under two blocks: its points below pivot are counted, which places s,
+        // then the misplaced ones on either side of s are found as in a block and swapped
+        // in pairs. Points equal to pivot go from s on. Plain scans there mispredicted
+        // every other point, and the ranges under two blocks are the last three levels of
+        // the tree (BM_KdGrid2Build).
+        const size_t rest = j - i;
+        size_t below_s = 0;
+        for (size_t t = 0; t < rest; ++t)
+            below_s += k[(i + t) * d] < pivot;
+        lows = highs = 0;
+        for (size_t t = 0; t < below_s; ++t) {
+            low[lows] = static_cast<unsigned char>(t);
+            lows += !(k[(i + t) * d] < pivot);
         }
+        for (size_t t = below_s; t < rest; ++t) {
+            high[highs] = static_cast<unsigned char>(t);
+            highs += k[(i + t) * d] < pivot;
+        }
+        for (size_t t = 0; t < lows; ++t)
+            _swapPoints(i + low[t], i + high[t]);
+        const size_t s = i + below_s;
+        lowest(i, s);
+        highest(s, j);
+        gap = std::make_pair(below, above);
+        return s;
     }
 
     // Partitions positions beg .. end-1 along cmp at a sampled median; returns s such that
-    // no coordinate before s exceeds it and none from s on is below it.
-    size_t _partition(size_t beg, size_t end, size_t cmp) {
+    // no coordinate before s exceeds it and none from s on is below it, and the gap at s
+    // into gap, which holds bounds of the coordinates on entry (see _partitionAround).
+    size_t _partition(size_t beg, size_t end, size_t cmp, std::pair<Key, Key> &gap) {
         const size_t d = _dim();
         const Key *k = keys + cmp;
         // The median of nine evenly spread samples; it is a coordinate of the range, so
@@ -337,13 +369,15 @@ private:
         std::nth_element(sample, sample + 4, sample + 9);
         const Key pivot = sample[4];
         if (end - beg >= 1024)  // equal coordinates stay; the blocks still meet midway
-            return _partitionAround<false>(beg, end, cmp, pivot);
+            return _partitionAround<false>(beg, end, cmp, pivot, gap);
         size_t i = beg, j = end - 1;
         _hoare(cmp, pivot, i, j);
         // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
         // either way.
         if (i == j && i - beg < end - i)
             ++i;
+        if (i > beg && i < end)
+            gap = _gap(beg, i, end, cmp);
         return i;
     }
 
