@@ -329,21 +329,26 @@ private:
         }
         // The rest, under two blocks: its points below pivot are counted, which places s,
         // then the misplaced ones on either side of s are found as in a block and swapped
-        // in pairs. Points equal to pivot go from s on. Plain scans there mispredicted
-        // every other point, and the ranges under two blocks are the last three levels of
-        // the tree (BM_KdGrid2Build).
+        // in pairs. Points equal to pivot go from s on when Strict, else every other one
+        // goes before s, so that a run of them is split evenly. Plain scans there
+        // mispredicted every other point, and the ranges under two blocks are the last
+        // three levels of the tree (BM_KdGrid2Build).
         const size_t rest = j - i;
+        auto goesLow = [&](size_t t) {
+            const Key &x = k[(i + t) * d];
+            return Strict ? x < pivot : (x < pivot) | (!(pivot < x) & ((t & 1) != 0));
+        };
         size_t below_s = 0;
         for (size_t t = 0; t < rest; ++t)
-            below_s += k[(i + t) * d] < pivot;
+            below_s += goesLow(t);
         lows = highs = 0;
         for (size_t t = 0; t < below_s; ++t) {
             low[lows] = static_cast<unsigned char>(t);
-            lows += !(k[(i + t) * d] < pivot);
+            lows += !goesLow(t);
         }
         for (size_t t = below_s; t < rest; ++t) {
             high[highs] = static_cast<unsigned char>(t);
-            highs += k[(i + t) * d] < pivot;
+            highs += goesLow(t);
         }
         for (size_t t = 0; t < lows; ++t)
             _swapPoints(i + low[t], i + high[t]);
@@ -360,25 +365,15 @@ private:
     size_t _partition(size_t beg, size_t end, size_t cmp, std::pair<Key, Key> &gap) {
         const size_t d = _dim();
         const Key *k = keys + cmp;
-        // The median of nine evenly spread samples; it is a coordinate of the range, so
-        // the first scans stop at it and later ones at the swapped points.
+        // The median of nine evenly spread samples. Equal coordinates stay where they are
+        // in the blocks and are shared out in the rest, so the sides still meet midway.
         Key sample[9];
         const size_t step = (end - beg) / 9;
         for (size_t i = 0; i < 9; ++i)
             sample[i] = k[(beg + i * step) * d];
         std::nth_element(sample, sample + 4, sample + 9);
         const Key pivot = sample[4];
-        if (end - beg >= 1024)  // equal coordinates stay; the blocks still meet midway
-            return _partitionAround<false>(beg, end, cmp, pivot, gap);
-        size_t i = beg, j = end - 1;
-        _hoare(cmp, pivot, i, j);
-        // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
-        // either way.
-        if (i == j && i - beg < end - i)
-            ++i;
-        if (i > beg && i < end)
-            gap = _gap(beg, i, end, cmp);
-        return i;
+        return _partitionAround<false>(beg, end, cmp, pivot, gap);
     }
 
     // Arranges positions beg .. end-1 so that position mid holds the point a sort along
@@ -403,25 +398,6 @@ private:
                 j = next;
             }
             order[j] = beg + j;
-        }
-    }
-
-    // Hoare's scans along cmp from i and j towards each other around pivot, swapping
-    // points; the scans must meet a coordinate not below / not above pivot. Afterwards
-    // i >= j, no coordinate before i exceeds pivot and none after j is below it.
-    void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) {
-        const size_t d = _dim();
-        const Key *k = keys + cmp;
-        for (;;) {
-            while (k[i * d] < pivot)
-                ++i;
-            while (pivot < k[j * d])
-                --j;
-            if (i >= j)
-                return;
-            _swapPoints(i, j);
-            ++i;
-            --j;
         }
     }
 
