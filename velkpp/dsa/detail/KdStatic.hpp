@@ -81,6 +81,25 @@ VELKPP_DETAIL_INLINE void kdSwapPoints(Key *keys, Value *values, KdIndex *indice
     swap(indices[a], indices[b]);
 }
 
+/// The largest coordinate k[p * d] over p = from .. to-1 when High, else the smallest, or
+/// x when it lies beyond them all. Four running extremes: with one, each compare waits for
+/// the one before (BM_KdGrid2Build).
+template <bool High, typename Key>
+inline Key kdExtreme(const Key *k, size_t d, size_t from, size_t to, Key x) {
+    auto pick = [](const Key &e, const Key &y) { return (High ? e < y : y < e) ? y : e; };
+    Key e0 = x, e1 = x, e2 = x, e3 = x;  // not an array, which stays in memory
+    size_t p = from;
+    for (; p + 4 <= to; p += 4) {
+        e0 = pick(e0, k[p * d]);
+        e1 = pick(e1, k[(p + 1) * d]);
+        e2 = pick(e2, k[(p + 2) * d]);
+        e3 = pick(e3, k[(p + 3) * d]);
+    }
+    for (; p < to; ++p)
+        e0 = pick(e0, k[p * d]);
+    return pick(pick(e0, e1), pick(e2, e3));
+}
+
 /// Rearranges the len points at k (d coordinates each) from point by point to by
 /// dimension (coordinate c of point i at c * len + i), or back; tmp holds d * kdLeafMax
 /// Keys. A longer leaf holds equal points only (the build splits every other range), so
@@ -253,14 +272,8 @@ private:
     std::pair<Key, Key> _gap(size_t beg, size_t mid, size_t end, size_t cmp) const {
         const size_t d = _dim();
         const Key *k = keys + cmp;
-        Key low = k[beg * d], high = k[mid * d];
-        for (size_t p = beg + 1; p < mid; ++p)
-            if (low < k[p * d])
-                low = k[p * d];
-        for (size_t p = mid + 1; p < end; ++p)
-            if (k[p * d] < high)
-                high = k[p * d];
-        return {low, high};
+        return {kdExtreme<true>(k, d, beg + 1, mid, k[beg * d]),
+                kdExtreme<false>(k, d, mid + 1, end, k[mid * d])};
     }
 
     // Partitions positions beg .. end-1 along cmp around pivot; returns s. Strict: the
@@ -287,14 +300,10 @@ private:
         size_t lows = 0, highs = 0, lowAt = 0, highAt = 0;
         Key below = gap.first, above = gap.second;
         auto lowest = [&](size_t from, size_t to) {  // the largest one there into below
-            for (size_t p = from; p < to; ++p)
-                if (below < k[p * d])
-                    below = k[p * d];
+            below = kdExtreme<true>(k, d, from, to, below);
         };
         auto highest = [&](size_t from, size_t to) {  // the smallest one there into above
-            for (size_t p = from; p < to; ++p)
-                if (k[p * d] < above)
-                    above = k[p * d];
+            above = kdExtreme<false>(k, d, from, to, above);
         };
         while (j - i >= 2 * block) {
             if (lows == 0) {
