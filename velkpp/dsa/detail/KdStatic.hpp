@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -68,14 +69,22 @@ template <typename Best>
 constexpr bool kdCountsOnly<Best, std::void_t<decltype(Best::countsOnly)>> = Best::countsOnly;
 
 /// Exchanges the points at positions a and b of the flat arrays, d coordinates each, and
-/// their values when kdValuesMove.
-template <typename Key, typename Value>
+/// their values when kdValuesMove. D is d where the code is compiled for one, else 0.
+template <typename Key, typename Value, size_t D = 0>
 VELKPP_DETAIL_INLINE void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d,
                                        size_t a, size_t b) {
     using std::swap;
     Key *ka = keys + a * d, *kb = keys + b * d;
-    for (size_t c = 0; c < d; ++c)
-        swap(ka[c], kb[c]);
+    if constexpr (D != 0 && std::is_trivially_copyable_v<Key>) {
+        // Whole points at once, in vector registers where they fit (BM_KdGrid2Build).
+        Key t[D];
+        std::memcpy(t, ka, sizeof t);
+        std::memcpy(ka, kb, sizeof t);
+        std::memcpy(kb, t, sizeof t);
+    } else {
+        for (size_t c = 0; c < d; ++c)
+            swap(ka[c], kb[c]);
+    }
     if constexpr (kdValuesMove<Value>)
         swap(values[a], values[b]);
     swap(indices[a], indices[b]);
@@ -413,7 +422,7 @@ private:
     // Inlined by force: as a call, inside the partition loops, it makes a build slower
     // (BM_KdUniform3Build_velkpp).
     VELKPP_DETAIL_INLINE void _swapPoints(size_t a, size_t b) {
-        kdSwapPoints(keys, values, indices, _dim(), a, b);
+        kdSwapPoints<Key, Value, D>(keys, values, indices, _dim(), a, b);
     }
 };
 
