@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -217,6 +218,7 @@ private:
             return;  // a leaf: few points, or all of them equal
         std::pair<Key, Key> gap;
         const size_t mid = _chooseSplit(beg, end, cmp, box, gap);
+        assert(!(gap.second < gap.first) && "no point on the left beyond one on the right");
         // Each side's box is the parent's, narrowed along the split to the gap's edges:
         // cheap, and when it is flat the points are all equal.
         {
