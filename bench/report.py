@@ -8,7 +8,9 @@ Benchmarks are named BM_<Workload>_<impl>/<n>; implementations named velkpp or v
 are ours, the others peers. For every workload and n the report shows each implementation's
 median over its repetitions with the min-max range, and each ratio velkpp / peer of medians.
 Peers named <peer>_leaf<L> are shown at leaf size 10 and at their best leaf size (the leaf
-size with the smallest median in that row). No figure is the best of several runs.
+size with the smallest median in that row). No figure is the best of several runs. A program
+that bench/run ran twice, because the machine was loaded the first time, also has
+NAME.rerun.json: each of its tables is followed by the second run's.
 """
 import glob, json, math, os, re, statistics, subprocess, sys
 
@@ -40,14 +42,16 @@ def per_item_label(workload):
     return None
 
 
-# runs[workload][n][impl] = list of ns (per item for k-d workloads, else per iteration)
-runs, programs, sources = {}, {}, {}
+# runs[workload][n][impl] = list of ns (per item for k-d workloads, else per iteration);
+# reruns the same for the second runs (NAME.rerun.json).
+runs, reruns, programs, sources = {}, {}, {}, {}
 for path in sorted(glob.glob(os.path.join(out, "*.json"))):
     program = os.path.splitext(os.path.basename(path))[0]
     data = json.load(open(path))
     if "benchmarks" not in data:
         continue
     programs[program] = data.get("context", {})
+    second = program.endswith(".rerun")
     for b in data["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
@@ -59,8 +63,10 @@ for path in sorted(glob.glob(os.path.join(out, "*.json"))):
             t = 1e9 / b["items_per_second"]
         else:
             t = b["real_time"] * scale[b.get("time_unit", "ns")]
-        runs.setdefault(workload, {}).setdefault(n, {}).setdefault(impl, []).append(t)
-        sources.setdefault(workload, set()).add(program)
+        into = reruns if second else runs
+        into.setdefault(workload, {}).setdefault(n, {}).setdefault(impl, []).append(t)
+        if not second:
+            sources.setdefault(workload, set()).add(program)
 
 
 def unit_of(ns):
@@ -118,10 +124,10 @@ def ratio(a, b):
 goals = {}
 
 
-def note_goal(workload, n, mine, peer, r):
+def note_goal(workload, n, mine, peer, r, run):
     for name, pattern, peer_pattern in GOALS:
         if re.search(pattern, workload + " " + mine) and re.search(peer_pattern, peer):
-            goals.setdefault(name, []).append((r, workload, n, mine, peer))
+            goals.setdefault(name, []).append((r, workload + run, n, mine, peer))
 
 
 # (goal, workload-and-velkpp pattern, peer pattern): the ratios that each goal bounds.
@@ -176,7 +182,7 @@ def load_line(program):
     return "; ".join(text)
 
 
-def table(workload, by_n):
+def table(workload, by_n, run=""):
     sizes = sorted(by_n)
     rows = [(n, columns(by_n[n])) for n in sizes]
     mine_names = sorted({m[0] for _, (mine, _) in rows for m in mine})
@@ -213,30 +219,30 @@ def table(workload, by_n):
                     r = ratio(mine_d[m][1], peer_d[p][1])
                     cells.append("%.2f" % r)
                     if not p.startswith("scipy"):
-                        note_goal(workload, n, m, p, r)
+                        note_goal(workload, n, m, p, r, run)
                 else:
                     cells.append("-")
         if steps:
             cells.append(fmt(statistics.median(mine_d["velkpp"][1]) / math.log2(n) ** 2)
                          if "velkpp" in mine_d else "-")
         if batch and int(batch.group(2)) > 1:
-            cells += extremes(batch.group(1), int(batch.group(2)), n,
+            cells += extremes(reruns if run else runs, batch.group(1), int(batch.group(2)), n,
                               mine_d["velkpp"][1] if "velkpp" in mine_d else None)
         lines.append("| " + " | ".join(cells) + " |")
     return lines
 
 
-def median_of(workload, n, impl):
-    ts = runs.get(workload, {}).get(n, {}).get(impl)
+def median_of(source, workload, n, impl):
+    ts = source.get(workload, {}).get(n, {}).get(impl)
     return statistics.median(ts) if ts else None
 
 
-def extremes(shape, batch, n, mine):
+def extremes(source, shape, batch, n, mine):
     """What the two extremes suggest for B inserts per query, per insert: one query after
     every insert, and every insert first (build per point plus a query's share)."""
-    one = median_of("Kd%sStepsB1" % shape, n, "velkpp")
-    build = median_of("Kd%sBuild" % shape, n, "velkpp")
-    query = median_of("Kd%sK1" % shape, n, "velkpp_query")
+    one = median_of(source, "Kd%sStepsB1" % shape, n, "velkpp")
+    build = median_of(source, "Kd%sBuild" % shape, n, "velkpp")
+    query = median_of(source, "Kd%sK1" % shape, n, "velkpp_query")
     static = build + query / batch if build is not None and query is not None else None
     cells = [fmt(x) if x is not None else "-" for x in (one, static)]
     return cells + ["%.2f" % (statistics.median(mine) / x) if mine and x is not None else "-"
@@ -269,7 +275,9 @@ lines = ["# Benchmarks", "",
          "at least 5 repetitions, all benchmarks of one program interleaved at random in one",
          "run. A cell is the median over the repetitions with the range (min–max) in",
          "brackets; a ratio is velkpp's median over the peer's, so below 1 means velkpp is",
-         "faster. No figure is the best of several runs.", "",
+         "faster. No figure is the best of several runs. A program during whose run the",
+         "1-minute load average went above 2 ran a second time, and each of its tables is",
+         "followed by the second run's.", "",
          "To rerun one row, build the `bench` preset and run its program directly, pinned to a",
          "CPU no other work shares: `taskset -c 5 build/bench/bench/KD_TreeBench",
          "--benchmark_filter='BM_KdUniform3K1_.*/100000$' --benchmark_repetitions=5",
@@ -304,6 +312,10 @@ for workload in sorted((w for w in runs), key=sort_key):
         ", ".join("`%s`" % p for p in sorted(sources[workload])),
         ", " + label if label else ", time per iteration"), ""]
     lines += batch_table(by_n) if workload == "KdBatch" else table(workload, by_n) + [""]
+    if workload in reruns:
+        lines += ["The second run (the load average went above the limit during the first):", ""]
+        lines += (batch_table(reruns[workload]) if workload == "KdBatch" else
+                  table(workload, reruns[workload], " (second run)") + [""])
 
 if goals:
     lines += ["## Goals: the worst ratio measured", "",
