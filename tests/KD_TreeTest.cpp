@@ -232,6 +232,7 @@ TEST(KD_TreeTest, InfiniteCoordinates) {
          {-1},
          {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},    // past one leaf
         {{{1e200}, {-1e200}, {0}}, {0}, {2, 0, 1}},  // overflowing squares tie, by value
+        {{{inf}, {inf}, {inf}, {inf}, {0}}, {inf}, {0, 1, 2, 3, 4}},  // four inf - inf at once
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.points.size() << " points, query " << c.q[0]);
@@ -239,13 +240,18 @@ TEST(KD_TreeTest, InfiniteCoordinates) {
         for (size_t i = 0; i < c.points.size(); ++i)
             kd.insert(c.points[i], static_cast<double>(i));
         const int n = static_cast<int>(c.points.size());
-        EXPECT_EQ(kd.rangeQuery(c.q, n + 1), c.want);
-        for (int k = 1; k <= n; ++k)
-            EXPECT_EQ(kd.query(c.q, k), c.want[static_cast<size_t>(k - 1)]) << k;
-        // Counted as within() finds them: an infinite radius takes the inf - inf ones too.
-        for (const double radius2 : {inf, 1e300, 0.0})
-            EXPECT_EQ(kd.countWithin(c.q, radius2), kd.within(c.q, radius2).size()) << radius2;
-        EXPECT_EQ(kd.countWithin(c.q, inf), c.points.size());
+        for (const bool built : {false, true}) {  // the points unindexed, then in a tree
+            SCOPED_TRACE(built);
+            if (built)
+                kd.build();
+            EXPECT_EQ(kd.rangeQuery(c.q, n + 1), c.want);
+            for (int k = 1; k <= n; ++k)
+                EXPECT_EQ(kd.query(c.q, k), c.want[static_cast<size_t>(k - 1)]) << k;
+            // Counted as within() finds them: an infinite radius takes the inf - inf ones too.
+            for (const double radius2 : {inf, 1e300, 0.0})
+                EXPECT_EQ(kd.countWithin(c.q, radius2), kd.within(c.q, radius2).size()) << radius2;
+            EXPECT_EQ(kd.countWithin(c.q, inf), c.points.size());
+        }
     }
 }
 
@@ -654,6 +660,43 @@ TEST(KD_TreeTest, AnswersAreTheSameForEveryKindOfValue) {
 // samples; here those nine hold the largest first coordinates, far beyond the rest, so
 // both would leave almost nothing on one side and the exact median is selected instead.
 // The tree must still answer as the definition.
+// within() at radii that put its answers in few or many buckets of distance: a grid with
+// many equal distances, 40 copies of one point (as many answers at distance 0 as a
+// bucket's sort takes at once), far points that a huge finite radius takes in, and radii
+// of 0, of the smallest positive double and of an answer's distance at 30 to 3000 answers.
+TEST(KD_TreeTest, WithinSortsAnyNumberOfAnswers) {
+    Tree kd(2);
+    Brute<> brute{2, {}};
+    auto add = [&](const Point &p) {
+        const double value = static_cast<double>((brute.points.size() * 7) % 11);  // ties
+        kd.insert(p, value);
+        brute.points.push_back({p, value});
+    };
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 60; ++y)
+            add({x * 0.5, y * 0.5});
+    for (int i = 0; i < 40; ++i)
+        add({10, 10});
+    add({1e150, 0});
+    add({-1e150, 3});
+    std::vector<Tree::Neighbor> reused;
+    for (const Point &q : {Point{10, 10}, Point{3.25, 14.75}, Point{0, 0}}) {
+        const std::vector<Ranked> want = brute.ranked(q);
+        std::vector<double> radii = {0.0, 5e-324, 1e300, 1e301 * 1e301};
+        for (size_t count : {30, 150, 300, 3000})
+            radii.push_back(want[count].dist2);
+        for (double radius2 : radii) {
+            SCOPED_TRACE(testing::Message() << "q " << q[0] << "," << q[1] << " r2 " << radius2);
+            size_t inside = 0;
+            while (inside < want.size() && want[inside].dist2 <= radius2)
+                ++inside;
+            expectSame(kd.within(q, radius2), want, inside);
+            kd.within(q, radius2, reused);
+            expectSame(reused, want, inside);
+        }
+    }
+}
+
 TEST(KD_TreeTest, LopsidedSampleFallsBackToExactMedian) {
     std::mt19937_64 rng(9);
     for (size_t n : {size_t{90}, size_t{200}, size_t{1000}}) {

@@ -28,12 +28,12 @@ namespace velk {
 template <typename Element, typename Compare = std::less<Element>>
 class MergeableHeap : private detail::HeapCompare<Compare> {
     struct Node {
-        // A meld step reads the value, the weight and r_child of each node it passes
-        // and writes one child or both: every field is hot, none comes first for it.
+        // A meld step reads the value, the weight and the right child of each node it
+        // passes and writes both children: every field is hot, none comes first for it.
+        // The children are an array so that the slot a step fills next is an index.
         Element value;
-        Node *l_child;
-        Node *r_child;
-        size_t weight;  // nodes in this subtree; l_child's is never below r_child's
+        Node *child[2];  // left, right
+        size_t weight;   // nodes in this subtree; the left child's is never below the right's
 
         template <typename... Args>
         inline explicit Node(Args &&...args);
@@ -48,7 +48,8 @@ class MergeableHeap : private detail::HeapCompare<Compare> {
     inline static Node *_dup(const Node *_node);
     /// The leftist exchange at _node, whose right subtree is being melded: when _exchange,
     /// the left child moves to the right and the left slot is returned for the melded
-    /// side, else the right slot.
+    /// side, else the right slot, which the caller must fill (it holds a copy of the left
+    /// child until then).
     inline static Node **_exchangeSlot(Node *_node, bool _exchange) noexcept;
     /// Melds two trees and returns the new root; _left keeps the top on ties.
     inline Node *_merge(Node *_left, Node *_right) noexcept;

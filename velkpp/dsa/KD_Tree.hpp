@@ -175,22 +175,9 @@ inline void KD_Tree<Keys, Key, Value>::within(const Keys &point, double radius2,
         out.clear();
         if (size() == 0)
             return;
-        detail::KdRadiusSet<Neighbor> best(out, radius2);
+        detail::KdRadiusSet<Neighbor> best(radius2, values.data());
         _find(point, best);
-        // By distance alone, then each run of equal distances by value and index.
-        if (!best.sorted)
-            std::sort(out.begin(), out.end(),
-                      [](const Neighbor &a, const Neighbor &b) { return a.dist2 < b.dist2; });
-        for (auto run = out.begin(); run != out.end();) {
-            auto end = run + 1;
-            while (end != out.end() && end->dist2 == run->dist2)
-                ++end;
-            if (end - run > 1)
-                std::sort(run, end, [](const Neighbor &a, const Neighbor &b) {
-                    return a.value < b.value || (!(b.value < a.value) && a.index < b.index);
-                });
-            run = end;
-        }
+        best.answer(out);
     });
 }
 
@@ -674,9 +661,14 @@ template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
 inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) const {
     const detail::KdSearcher<Key, Value, D> trees(keys, values, indices, nodes, dimension);
+    static_assert(DepthMax <= detail::kdPendingMax, "a fixed-limit search holds every level");
     auto searchAll = [&](const Key *q, double *dist2_v) {
-        for (const Block &block : blocks)  // the largest first: its answers prune the rest
-            trees.search(block.root, q, dist2_v, best);
+        for (const Block &block : blocks) {  // the largest first: its answers prune the rest
+            if constexpr (D != 0 && detail::kdFixedLimit<Best>)
+                trees.searchFixed(block.root, q, best);
+            else
+                trees.search(block.root, q, dist2_v, best);
+        }
         trees.scan(indexed, indices.size(), q, best);
     };
     if constexpr (D == 0) {

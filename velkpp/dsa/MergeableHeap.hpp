@@ -18,7 +18,7 @@ namespace velk {
 template <typename Element, typename Compare>
 template <typename... Args>
 inline MergeableHeap<Element, Compare>::Node::Node(Args &&...args)
-    : value(std::forward<Args>(args)...), l_child(nullptr), r_child(nullptr), weight(1) {}
+    : value(std::forward<Args>(args)...), child{nullptr, nullptr}, weight(1) {}
 
 template <typename Element, typename Compare>
 inline void MergeableHeap<Element, Compare>::_clear(Node *_node) noexcept {
@@ -26,13 +26,13 @@ inline void MergeableHeap<Element, Compare>::_clear(Node *_node) noexcept {
     // right: every node is visited a bounded number of times, with no stack at all
     // (ascending pushes build a left chain as long as the heap).
     while (_node != nullptr) {
-        Node *const left = _node->l_child;
+        Node *const left = _node->child[0];
         if (left != nullptr) {
-            _node->l_child = left->r_child;
-            left->r_child = _node;
+            _node->child[0] = left->child[1];
+            left->child[1] = _node;
             _node = left;
         } else {
-            Node *const right = _node->r_child;
+            Node *const right = _node->child[1];
             delete _node;
             _node = right;
         }
@@ -59,10 +59,10 @@ inline auto MergeableHeap<Element, Compare>::_dup(const Node *_node) -> Node * {
                 Node *const made = new Node(src->value);
                 made->weight = src->weight;
                 *slot = made;
-                if (src->r_child != nullptr)
-                    work.emplace_back(src->r_child, &made->r_child);
-                src = src->l_child;
-                slot = &made->l_child;
+                if (src->child[1] != nullptr)
+                    work.emplace_back(src->child[1], &made->child[1]);
+                src = src->child[0];
+                slot = &made->child[0];
             }
             if (work.empty())
                 break;
@@ -82,20 +82,17 @@ inline auto MergeableHeap<Element, Compare>::_exchangeSlot(Node *_node, bool _ex
     -> Node ** {
     // The plain form:
     //     if (_exchange) {
-    //         _node->r_child = _node->l_child;
-    //         return &_node->l_child;
+    //         _node->child[1] = _node->child[0];
+    //         return &_node->child[0];
     //     }
-    //     return &_node->r_child;
-    // computed with masks instead: on random data the exchange is close to a coin flip, and
-    // a mispredicted branch costs more than the masks (BM_PushRandomPopAll and
-    // BM_MeldThenDrain while the heap fits in cache, BM_PushDescendingPopAll at every size).
-    // Without an exchange r_child is cleared, but it is the slot filled next.
-    const uintptr_t mask = uintptr_t(0) - uintptr_t(_exchange);
-    const uintptr_t lc = reinterpret_cast<uintptr_t>(_node->l_child);
-    const uintptr_t ls = reinterpret_cast<uintptr_t>(&_node->l_child);
-    const uintptr_t rs = reinterpret_cast<uintptr_t>(&_node->r_child);
-    _node->r_child = reinterpret_cast<Node *>(lc & mask);
-    return reinterpret_cast<Node **>((ls & mask) | (rs & ~mask));
+    //     return &_node->child[1];
+    // computed without a branch instead: on random data the exchange is close to a coin
+    // flip, and a mispredicted branch costs more (BM_PushRandomPopAll and BM_MeldThenDrain
+    // while the heap fits in cache, BM_PushDescendingPopAll at every size). The left child
+    // is copied right either way: without an exchange the right slot is the one returned,
+    // and the meld fills it next.
+    _node->child[1] = _node->child[0];
+    return &_node->child[1 - size_t(_exchange)];
 }
 
 template <typename Element, typename Compare>
@@ -108,26 +105,38 @@ inline auto MergeableHeap<Element, Compare>::_merge(Node *_left, Node *_right) n
     // kept the same way. A comparison that threw part-way would leave weights already
     // raised and the current slot unfilled (a subtree lost, or a child linked twice):
     // hence noexcept.
+    if (_left == nullptr)
+        return _right;
+    if (_right == nullptr)
+        return _left;
     Compare &order = this->compare();
     Node *result = nullptr;
     Node **slot = &result;
-    while (_left != nullptr && _right != nullptr) {
+    size_t wl = _left->weight, wr = _right->weight;  // the weights of _left and _right
+    for (;;) {
         // A branch, not a computed select: a predicted branch lets the next node's load
-        // start early (BM_PushRandomPopAll, BM_MeldThenDrain).
-        if (order(_left->value, _right->value))
+        // start early (BM_PushRandomPopAll, BM_MeldThenDrain). The two weights ride along
+        // in locals, so a step reads one weight, the next node's.
+        if (order(_left->value, _right->value)) {
             std::swap(_left, _right);
-        Node *const rest = _left->r_child;
-        const size_t restw = rest != nullptr ? rest->weight : 0;
-        // The left weight follows from the node's own: no visit to the left child.
-        const size_t lw = _left->weight - 1 - restw;
-        const size_t rw = restw + _right->weight;
-        _left->weight = lw + rw + 1;
+            std::swap(wl, wr);
+        }
+        Node *const rest = _left->child[1];
+        _left->weight = wl + wr;
         *slot = _left;
-        slot = _exchangeSlot(_left, lw < rw);  // the melded side goes into the slot returned
+        // One test per step besides the comparison: the meld ends where the winner's right
+        // side is empty (BM_MeldThenDrain, BM_PushRandomPopAll). Its left side weighs
+        // wl - 1 - restw, the melded right side restw + wr; no memory holds nodes enough
+        // for 2 * restw + wr to overflow.
+        if (rest == nullptr) {
+            *_exchangeSlot(_left, wl - 1 < wr) = _right;
+            return result;
+        }
+        const size_t restw = rest->weight;
+        slot = _exchangeSlot(_left, wl - 1 < 2 * restw + wr);
         _left = rest;
+        wl = restw;
     }
-    *slot = _left != nullptr ? _left : _right;
-    return result;
 }
 
 template <typename Element, typename Compare>
@@ -224,7 +233,7 @@ inline void MergeableHeap<Element, Compare>::pop() {
     if (root == nullptr)
         detail::fail<std::out_of_range>("MergeableHeap::pop", "the heap is empty");
     Node *const old = root;
-    root = _merge(old->l_child, old->r_child);
+    root = _merge(old->child[0], old->child[1]);
     delete old;  // after the meld: its loads need not wait for the release
 }
 
@@ -234,7 +243,7 @@ inline auto MergeableHeap<Element, Compare>::extract() -> Element {
         detail::fail<std::out_of_range>("MergeableHeap::extract", "the heap is empty");
     Node *const old = root;
     Element value(std::move(old->value));  // may throw: the tree is untouched
-    root = _merge(old->l_child, old->r_child);
+    root = _merge(old->child[0], old->child[1]);
     delete old;
     return value;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -154,59 +155,151 @@ private:
     size_t m;
 };
 
-/// Every answer within a fixed squared distance, straight into a result of Neighbors
-/// (index, dist2, value), unordered: each one offered is kept, so its value is copied
-/// while its bucket is at hand.
+/// Answers a radius search collects before they spill to the heap: enough for a few
+/// hundred, 16 bytes each on the stack.
+constexpr size_t kdRadiusLocal = 256;
+/// Radius answers up to this many are sorted by insertion; more by buckets of distance
+/// first, 16 to this many buckets.
+constexpr size_t kdRadiusInsertion = 6;
+constexpr size_t kdRadiusBuckets = 1024;
+/// A bucket holding more answers than this is sorted by itself before the insertion pass.
+constexpr size_t kdRadiusBucketFull = 24;
+
+/// Every answer within a fixed squared distance, gathered unsorted as (distance, index,
+/// place of the value) and sorted once, when answer() writes them out.
 template <typename Neighbor>
 class KdRadiusSet {
 public:
     typedef decltype(Neighbor::value) Value;
 
-    KdRadiusSet(std::vector<Neighbor> &_list, double _radius2) : limit(_radius2), list(_list) {}
+    /// values is the array that every value offered is in.
+    KdRadiusSet(double _radius2, const Value *_values) : limit(_radius2), values(_values) {}
+    KdRadiusSet(const KdRadiusSet &) = delete;
+    KdRadiusSet &operator=(const KdRadiusSet &) = delete;
 
-    /// Appends the answer. Cost: amortised O(1), or O(answers) while they stay sorted.
+    /// Its limit stays as given (kdFixedLimit).
+    static constexpr bool fixedLimit = true;
+
+    /// Keeps the answer. Cost: amortised O(1).
     void offer(double _dist2, const Value *_value, size_t _index) {
-        if (list.empty())
-            list.reserve(16);  // the first few answers without regrowth
-        // Up to kdInsertMax answers stay sorted by distance: the search meets the near
-        // points first, so a new one passes fewer than in a random order, in a loop that
-        // branches predictably (BM_KdUniform3WithinR100_velkpp).
+        if (count == room)
+            _grow();
+        found[count++] = Found{_dist2, static_cast<std::uint32_t>(_index),
+                               static_cast<std::uint32_t>(_value - values)};
+    }
+
+    /// Replaces out's contents by the answers, by distance, then value, then index.
+    /// Cost: O(m) for m answers spread over the radius, O(m log m) at worst.
+    void answer(std::vector<Neighbor> &out) {
+        const Found *sorted = _sort();
         if constexpr (kdPlainValue<Value>) {
-            size_t i = list.size();
-            list.emplace_back();
-            Neighbor *const l = list.data();
-            if (i >= kdInsertMax)
-                sorted = false;
-            else
-                for (; i > 0 && _dist2 < l[i - 1].dist2; --i)
-                    l[i] = l[i - 1];
-            l[i].index = _index;
-            l[i].dist2 = _dist2;
-            l[i].value = *_value;
+            out.resize(count);
+            Neighbor *const to = out.data();
+            for (size_t i = 0; i < count; ++i) {
+                to[i].index = sorted[i].index;
+                to[i].dist2 = sorted[i].dist2;
+                to[i].value = values[sorted[i].at];
+            }
         } else {
-            list.push_back(Neighbor{_index, _dist2, *_value});
-            size_t i = list.size() - 1;
-            if (i >= kdInsertMax) {
-                sorted = false;
-                return;
-            }
-            if (i > 0 && _dist2 < list[i - 1].dist2) {
-                Neighbor cand = std::move(list[i]);
-                do {
-                    list[i] = std::move(list[i - 1]);
-                    --i;
-                } while (i > 0 && _dist2 < list[i - 1].dist2);
-                list[i] = std::move(cand);
-            }
+            out.clear();
+            out.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+                out.push_back(Neighbor{sorted[i].index, sorted[i].dist2, values[sorted[i].at]});
+        }
+        // Each run of equal distances by value and index.
+        for (auto run = out.begin(); run != out.end();) {
+            auto end = run + 1;
+            while (end != out.end() && end->dist2 == run->dist2)
+                ++end;
+            if (end - run > 1)
+                std::sort(run, end, [](const Neighbor &a, const Neighbor &b) {
+                    return a.value < b.value || (!(b.value < a.value) && a.index < b.index);
+                });
+            run = end;
         }
     }
 
     const double limit;
-    /// Whether the list is sorted by distance (false once it outgrew kdInsertMax).
-    bool sorted = true;
 
 private:
-    std::vector<Neighbor> &list;
+    /// An answer: its distance, its index, and its value's place in values. Positions and
+    /// indices are below 2^32.
+    struct Found {
+        double dist2;
+        std::uint32_t index, at;
+    };
+
+    const Value *values;
+    Found local[kdRadiusLocal];
+    Found *found = local;
+    size_t count = 0, room = kdRadiusLocal;
+    std::vector<Found> spill, bucketed;
+
+    // Doubles the room, moving the answers to the heap.
+    void _grow() {
+        std::vector<Found> more(2 * room);
+        std::copy(found, found + count, more.begin());
+        spill.swap(more);
+        found = spill.data();
+        room = spill.size();
+    }
+
+    // Sorts the answers by distance alone; returns where they are. A few are sorted by
+    // insertion. More go to buckets of equal width in distance first, counted and then
+    // placed, so that an insertion pass moves each one past the few in its own bucket and
+    // mispredicts little, where an insertion moves each one past a few dozen at 100
+    // answers (BM_KdUniform3WithinR100_velkpp) and guesses wrong where each one stops at
+    // 10 (BM_KdUniform3WithinR10_velkpp). A bucket holding many is sorted by itself, and
+    // an infinite radius (or one of 0) sorts them all.
+    const Found *_sort() {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        auto byDistance = [](const Found &a, const Found &b) { return a.dist2 < b.dist2; };
+        if (count <= kdRadiusInsertion) {
+            _insertionSort(found, count);
+            return found;
+        }
+        size_t buckets = 16;
+        while (buckets < count && buckets < kdRadiusBuckets)
+            buckets *= 2;
+        // Bucket b holds the distances d with floor(d * width) = b, the last one up to limit.
+        const double width = static_cast<double>(buckets) / limit;
+        if (!(limit < inf) || !(width < inf)) {  // an infinite radius, or one of 0
+            std::sort(found, found + count, byDistance);
+            return found;
+        }
+        std::uint32_t starts[kdRadiusBuckets + 1];
+        std::fill(starts, starts + buckets + 1, 0);
+        auto bucketOf = [&](double dist2) {
+            return (std::min)(static_cast<size_t>(dist2 * width), buckets - 1);
+        };
+        for (size_t i = 0; i < count; ++i)
+            ++starts[bucketOf(found[i].dist2) + 1];
+        for (size_t b = 0; b < buckets; ++b)
+            starts[b + 1] += starts[b];
+        Found *to = local + count;  // the rest of the local room, when large enough
+        if (count > kdRadiusLocal / 2) {
+            bucketed.resize(count);
+            to = bucketed.data();
+        }
+        // starts[b] is where bucket b's next answer goes; afterwards where b + 1 begins.
+        for (size_t i = 0; i < count; ++i)
+            to[starts[bucketOf(found[i].dist2)]++] = found[i];
+        for (size_t b = 0, beg = 0; b < buckets; beg = starts[b++])
+            if (starts[b] - beg > kdRadiusBucketFull)
+                std::sort(to + beg, to + starts[b], byDistance);
+        _insertionSort(to, count);
+        return to;
+    }
+
+    static void _insertionSort(Found *f, size_t n) {
+        for (size_t i = 1; i < n; ++i) {
+            const Found x = f[i];
+            size_t j = i;
+            for (; j > 0 && x.dist2 < f[j - 1].dist2; --j)
+                f[j] = f[j - 1];
+            f[j] = x;
+        }
+    }
 };
 
 /// Counts the answers within a fixed squared distance: the search offers only those.
@@ -214,6 +307,8 @@ template <typename Value>
 struct KdCountSet {
     /// The scans add to count themselves (kdCountsOnly).
     static constexpr bool countsOnly = true;
+    /// Its limit stays as given (kdFixedLimit).
+    static constexpr bool fixedLimit = true;
     void offer(double, const Value *, size_t) { ++count; }
 
     const double limit;

@@ -5,6 +5,7 @@
 #define VELKPP_DSA_DETAIL_KDDISTANCES_HPP
 
 #include <cstddef>
+#include <limits>
 
 #if defined(__GNUC__) && (defined(__AVX__) || defined(__SSE2__))
 #include <immintrin.h>
@@ -51,7 +52,8 @@ VELKPP_DETAIL_INLINE double leafDistance(const double *k, size_t len, size_t d, 
 
 #if defined(__GNUC__) && defined(__AVX__)
 // Four squared distances of points at to at + 3, one per lane, and the lanes whose
-// distance is not above limit or is NaN.
+// distance is not above limit or is NaN (with Ordered, the lanes at most limit: no NaN).
+template <bool Ordered = false>
 VELKPP_DETAIL_INLINE unsigned leafDistances4(const double *k, size_t len, size_t d, size_t at,
                                              const double *p, double limit, double *out) {
     __m256d x = _mm256_sub_pd(_mm256_loadu_pd(k + at), _mm256_set1_pd(p[0]));
@@ -64,10 +66,11 @@ VELKPP_DETAIL_INLINE unsigned leafDistances4(const double *k, size_t len, size_t
         s = _mm256_add_pd(s, t);
     }
     _mm256_storeu_pd(out, s);
-    return static_cast<unsigned>(
-        _mm256_movemask_pd(_mm256_cmp_pd(s, _mm256_set1_pd(limit), _CMP_NGT_UQ)));
+    return static_cast<unsigned>(_mm256_movemask_pd(
+        _mm256_cmp_pd(s, _mm256_set1_pd(limit), Ordered ? _CMP_LE_OQ : _CMP_NGT_UQ)));
 }
 #elif defined(__GNUC__) && defined(__SSE2__)
+template <bool Ordered = false>
 VELKPP_DETAIL_INLINE unsigned leafDistances4(const double *k, size_t len, size_t d, size_t at,
                                              const double *p, double limit, double *out) {
     const __m128d p0 = _mm_set1_pd(p[0]);
@@ -86,6 +89,9 @@ VELKPP_DETAIL_INLINE unsigned leafDistances4(const double *k, size_t len, size_t
     _mm_storeu_pd(out, s);
     _mm_storeu_pd(out + 2, r);
     const __m128d lim = _mm_set1_pd(limit);
+    if constexpr (Ordered)
+        return static_cast<unsigned>(_mm_movemask_pd(_mm_cmple_pd(s, lim)) |
+                                     _mm_movemask_pd(_mm_cmple_pd(r, lim)) << 2);
     return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpngt_pd(s, lim)) |
                                  _mm_movemask_pd(_mm_cmpngt_pd(r, lim)) << 2);
 }
@@ -122,6 +128,31 @@ VELKPP_DETAIL_INLINE void scanByDimension(const double *k, size_t len, size_t d,
         if (!(dist2 > limit))
             offer(i, dist2);
     }
+}
+
+/// The number of points of a group of len points stored by dimension (see leafDistance)
+/// whose squared distance to p is at most limit; a NaN distance counts only when limit is
+/// infinite. Four at a time where scanByDimension is: the count of a mask, no branch per
+/// point (BM_KdUniform3CountR100_velkpp).
+VELKPP_DETAIL_INLINE size_t countByDimension(const double *k, size_t len, size_t d, const double *p,
+                                             double limit) {
+    if (!(limit < std::numeric_limits<double>::infinity()))
+        return len;  // every distance is at most inf, or NaN
+    size_t within = 0;
+#if defined(__GNUC__) && (defined(__AVX__) || defined(__SSE2__))
+    if (len >= 4) {
+        double dist2[4];
+        for (size_t i = 0; i < len; i += 4) {
+            const size_t at = i + 4 <= len ? i : len - 4;  // as in scanByDimension
+            const unsigned mask = leafDistances4<true>(k, len, d, at, p, limit, dist2);
+            within += static_cast<size_t>(__builtin_popcount(mask & (0xFu << (i - at))));
+        }
+        return within;
+    }
+#endif
+    for (size_t i = 0; i < len; ++i)
+        within += static_cast<size_t>(leafDistance(k, len, d, i, p) <= limit);
+    return within;
 }
 
 }  // namespace detail

@@ -69,6 +69,16 @@ constexpr bool kdCountsOnly = false;
 template <typename Best>
 constexpr bool kdCountsOnly<Best, std::void_t<decltype(Best::countsOnly)>> = Best::countsOnly;
 
+/// Whether a candidate set's limit stays as given (its fixedLimit is true): a radius.
+template <typename Best, typename = void>
+constexpr bool kdFixedLimit = false;
+template <typename Best>
+constexpr bool kdFixedLimit<Best, std::void_t<decltype(Best::fixedLimit)>> = Best::fixedLimit;
+
+/// The most subtrees a search with a fixed limit holds aside: one for each level of a path,
+/// and no tree is as deep (KD_Tree::DepthMax).
+constexpr size_t kdPendingMax = 256;
+
 /// Exchanges the points at positions a and b of the flat arrays, d coordinates each, and
 /// their values when kdValuesMove. D is d where the code is compiled for one, else 0.
 template <typename Key, typename Value, size_t D = 0>
@@ -586,6 +596,65 @@ public:
                 inside &= !(key[c * stride] < lo[c]) & !(hi[c] < key[c * stride]);
             if (inside)
                 out.push_back(indices[p]);
+        }
+    }
+
+    /// Offers every point of the subtree at node index within best.limit, a limit that no
+    /// offer lowers (kdFixedLimit), as search() does, from bounds of 0. Requires D > 0 and
+    /// a tree less than kdPendingMax deep. Cost: as search().
+    template <typename Best>
+    void searchFixed(size_t index, const Key *point, Best &best) const {
+        static_assert(D > 0 && kdFixedLimit<Best>, "a fixed dimension and limit");
+        // The far sides whose bound is within the limit wait on a stack with their bounds,
+        // and every choice on the way down is a select: the side to take first, the far
+        // bound, and whether the far side is held, by moving the stack's top or not. The
+        // search with a call per side mispredicts at each of them
+        // (BM_KdUniform3WithinR10_velkpp).
+        struct Pending {
+            size_t node;
+            double bound[D];
+        };
+        Pending stack[kdPendingMax];
+        size_t top = 0;
+        double bound[D] = {};
+        for (;;) {
+            const KdNode<Key> &node = nodes[index];
+            if (node.right != 0) {
+                const size_t cmp = node.cmp;
+                const Key &x = point[cmp];
+                // As in search(); a term that would be inf - inf is never selected.
+                const double toLow = kdTerm(node.low, x), toHigh = kdTerm(node.high, x);
+                const bool beyondLow = node.low < x, beforeHigh = x < node.high;
+                const bool lowFirst = (!beyondLow) | (beforeHigh & (toLow <= toHigh));
+                const bool gapAhead = lowFirst ? beforeHigh : beyondLow;
+                const double toFar = gapAhead ? (lowFirst ? toHigh : toLow) : 0.0;
+                Pending &far = stack[top];
+                far.node = lowFirst ? node.right : index + 1;
+                for (size_t c = 0; c < D; ++c)
+                    far.bound[c] = bound[c];
+                far.bound[cmp] = toFar;
+                double dist2_s = 0.0;  // summed as in search()
+                for (size_t c = 0; c < D; ++c)
+                    dist2_s += far.bound[c];
+                top += static_cast<size_t>(dist2_s <= best.limit);
+                index = lowFirst ? index + 1 : node.right;
+                continue;
+            }
+            if constexpr (kdCountsOnly<Best> && std::is_same_v<Key, double>) {
+                const size_t len = node.end - node.cmp;
+                if (len <= kdLeafMax)  // a longer one holds equal points: scanLeaf's case
+                    best.count += countByDimension(keys + node.cmp * D, len, D, point, best.limit);
+                else
+                    scanLeaf(node.cmp, node.end, point, best);
+            } else {
+                scanLeaf(node.cmp, node.end, point, best);
+            }
+            if (top == 0)
+                return;
+            --top;
+            index = stack[top].node;
+            for (size_t c = 0; c < D; ++c)
+                bound[c] = stack[top].bound[c];
         }
     }
 
