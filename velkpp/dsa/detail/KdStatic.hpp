@@ -361,8 +361,8 @@ private:
         // then the misplaced ones on either side of s are found as in a block and swapped
         // in pairs. Points equal to pivot go from s on when Strict, else every other one
         // goes before s, so that a run of them is split evenly. Plain scans there
-        // mispredicted every other point, and the ranges under two blocks are the last
-        // three levels of the tree (BM_KdGrid2Build).
+        // mispredicted every other point, and the ranges under two blocks are the tree's
+        // last two or three levels (BM_KdGrid2Build).
         const size_t rest = j - i;
         auto goesLow = [&](size_t t) {
             const Key &x = k[(i + t) * d];
