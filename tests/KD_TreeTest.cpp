@@ -324,8 +324,10 @@ void checkIntegralKeys() {
     EXPECT_EQ(wide.rangeQuery({lo, lo}, 9), (std::vector<double>{2, 4, 3, 1}));
 
     std::mt19937_64 rng(5);
-    for (int round = 0; round < 40; ++round) {
-        const size_t dim = 1 + rng() % 3, n = 1 + rng() % 200;
+    // The last rounds are large enough for the build's blocks, where ties along the split
+    // are shared out between the sides.
+    for (int round = 0; round < 50; ++round) {
+        const size_t dim = 1 + rng() % 3, n = 1 + rng() % (round < 40 ? 200 : 3000);
         velk::KD_Tree<Keys, Key, double> tree(dim);
         Brute<Key> brute{dim, {}};
         auto coordinate = [&]() {

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -86,17 +88,44 @@ constexpr bool kdFixedLimit<Best, std::void_t<decltype(Best::fixedLimit)>> = Bes
 constexpr size_t kdPendingMax = 256;
 
 /// Exchanges the points at positions a and b of the flat arrays, d coordinates each, and
-/// their values when kdValuesMove.
-template <typename Key, typename Value>
+/// their values when kdValuesMove. D is d where the code is compiled for one, else 0.
+template <typename Key, typename Value, size_t D = 0>
 VELKPP_DETAIL_INLINE void kdSwapPoints(Key *keys, Value *values, KdIndex *indices, size_t d,
                                        size_t a, size_t b) {
     using std::swap;
     Key *ka = keys + a * d, *kb = keys + b * d;
-    for (size_t c = 0; c < d; ++c)
-        swap(ka[c], kb[c]);
+    if constexpr (D != 0 && std::is_trivially_copyable_v<Key>) {
+        // Whole points at once, in vector registers where they fit (BM_KdGrid2Build).
+        Key t[D];
+        std::memcpy(t, ka, sizeof t);
+        std::memcpy(ka, kb, sizeof t);
+        std::memcpy(kb, t, sizeof t);
+    } else {
+        for (size_t c = 0; c < d; ++c)
+            swap(ka[c], kb[c]);
+    }
     if constexpr (kdValuesMove<Value>)
         swap(values[a], values[b]);
     swap(indices[a], indices[b]);
+}
+
+/// The largest coordinate k[p * d] over p = from .. to-1 when High, else the smallest, or
+/// x when it lies beyond them all. Four running extremes: with one, each compare waits for
+/// the one before (BM_KdGrid2Build).
+template <bool High, typename Key>
+inline Key kdExtreme(const Key *k, size_t d, size_t from, size_t to, Key x) {
+    auto pick = [](const Key &e, const Key &y) { return (High ? e < y : y < e) ? y : e; };
+    Key e0 = x, e1 = x, e2 = x, e3 = x;  // not an array, which stays in memory
+    size_t p = from;
+    for (; p + 4 <= to; p += 4) {
+        e0 = pick(e0, k[p * d]);
+        e1 = pick(e1, k[(p + 1) * d]);
+        e2 = pick(e2, k[(p + 2) * d]);
+        e3 = pick(e3, k[(p + 3) * d]);
+    }
+    for (; p < to; ++p)
+        e0 = pick(e0, k[p * d]);
+    return pick(pick(e0, e1), pick(e2, e3));
 }
 
 /// Rearranges the len points at k (d coordinates each) from point by point to by
@@ -207,8 +236,9 @@ private:
         size_t cmp = 0;
         if (end - beg <= leafSize || !_chooseSide(box, cmp))
             return;  // a leaf: few points, or all of them equal
-        const size_t mid = _chooseSplit(beg, end, cmp, box);
-        const std::pair<Key, Key> gap = _gap(beg, mid, end, cmp);
+        std::pair<Key, Key> gap;
+        const size_t mid = _chooseSplit(beg, end, cmp, box, gap);
+        assert(!(gap.second < gap.first) && "no point on the left beyond one on the right");
         // Each side's box is the parent's, narrowed along the split to the gap's edges:
         // cheap, and when it is flat the points are all equal.
         {
@@ -240,27 +270,31 @@ private:
     }
 
     // Partitions positions beg .. end-1 along cmp; returns the first position of the right
-    // side. Floating keys split at the box's midpoint, which tends to fall between clusters,
-    // unless a side gets less than an eighth of the range; then one partition around a
-    // sampled median, and an exact median when that is lopsided too. Each side thus keeps
-    // an eighth at least.
-    size_t _chooseSplit(size_t beg, size_t end, size_t cmp, const Box &box) {
+    // side, and the gap at it into gap (see _gap). Floating keys split at the box's
+    // midpoint, which tends to fall between clusters, unless a side gets less than an
+    // eighth of the range; then one partition around a sampled median, and an exact median
+    // when that is lopsided too. Each side thus keeps an eighth at least.
+    size_t _chooseSplit(size_t beg, size_t end, size_t cmp, const Box &box,
+                        std::pair<Key, Key> &gap) {
         const size_t least = (end - beg) / 8;
         auto balanced = [&](size_t mid) { return mid - beg >= least && end - mid >= least; };
+        const Key lo = box[cmp], hi = box[_dim() + cmp];
         size_t mid = beg;
         if constexpr (std::is_floating_point_v<Key>) {
-            const Key lo = box[cmp], hi = box[_dim() + cmp];
             const Key pivot = lo / 2 + hi / 2;
+            gap = std::make_pair(lo, hi);
             if (lo < pivot && pivot < hi)  // neither bound infinite
-                mid = _partitionAt(beg, end, cmp, pivot);
+                mid = _partitionAround<true>(beg, end, cmp, pivot, gap);
         }
         if (balanced(mid))
             return mid;
-        mid = _partition(beg, end, cmp);
+        gap = std::make_pair(lo, hi);
+        mid = _partition(beg, end, cmp, gap);
         if (balanced(mid))
             return mid;
         mid = beg + (end - beg) / 2;
         _select(beg, end, mid, cmp);
+        gap = _gap(beg, mid, end, cmp);
         return mid;
     }
 
@@ -269,20 +303,8 @@ private:
     std::pair<Key, Key> _gap(size_t beg, size_t mid, size_t end, size_t cmp) const {
         const size_t d = _dim();
         const Key *k = keys + cmp;
-        Key low = k[beg * d], high = k[mid * d];
-        for (size_t p = beg + 1; p < mid; ++p)
-            if (low < k[p * d])
-                low = k[p * d];
-        for (size_t p = mid + 1; p < end; ++p)
-            if (k[p * d] < high)
-                high = k[p * d];
-        return {low, high};
-    }
-
-    // Partitions positions beg .. end-1 along cmp around pivot; returns s such that the
-    // coordinates before s are below pivot and none from s on is.
-    size_t _partitionAt(size_t beg, size_t end, size_t cmp, const Key &pivot) {
-        return _partitionAround<true>(beg, end, cmp, pivot);
+        return {kdExtreme<true>(k, d, beg + 1, mid, k[beg * d]),
+                kdExtreme<false>(k, d, mid + 1, end, k[mid * d])};
     }
 
     // Partitions positions beg .. end-1 along cmp around pivot; returns s. Strict: the
@@ -291,9 +313,13 @@ private:
     // they are. Blocks of points are moved first: each block's misplaced points are
     // found, their offsets counted without a branch, and swapped in pairs. Around a
     // midpoint or a median a point's side is a coin toss, and the plain scans that finish
-    // the last two blocks mispredict every other point (BM_KdUniform3Build).
+    // the last two blocks mispredict every other point (BM_KdUniform3Build). The gap at s
+    // comes into gap, which holds a lower and an upper bound of the coordinates on entry,
+    // found as each block is finished while it is in the cache: one pass over the points
+    // less than a scan afterwards (BM_KdGrid2Build).
     template <bool Strict>
-    size_t _partitionAround(size_t beg, size_t end, size_t cmp, const Key &pivot) {
+    size_t _partitionAround(size_t beg, size_t end, size_t cmp, const Key &pivot,
+                            std::pair<Key, Key> &gap) {
         constexpr size_t block = 64;
         const size_t d = _dim();
         const Key *k = keys + cmp;
@@ -303,6 +329,13 @@ private:
         size_t i = beg, j = end;
         unsigned char low[block], high[block];  // misplaced points of the two blocks
         size_t lows = 0, highs = 0, lowAt = 0, highAt = 0;
+        Key below = gap.first, above = gap.second;
+        auto lowest = [&](size_t from, size_t to) {  // the largest one there into below
+            below = kdExtreme<true>(k, d, from, to, below);
+        };
+        auto highest = [&](size_t from, size_t to) {  // the smallest one there into above
+            above = kdExtreme<false>(k, d, from, to, above);
+        };
         while (j - i >= 2 * block) {
             if (lows == 0) {
                 lowAt = 0;
@@ -325,46 +358,62 @@ private:
             highs -= pairs;
             lowAt += pairs;
             highAt += pairs;
-            if (lows == 0)
+            if (lows == 0) {
+                lowest(i, i + block);
                 i += block;
-            if (highs == 0)
+            }
+            if (highs == 0) {
+                highest(j - block, j);
                 j -= block;
+            }
         }
-        for (;;) {
-            while (i < j && !misplacedLow(k[i * d]))
-                ++i;
-            while (i < j && !misplacedHigh(k[(j - 1) * d]))
-                --j;
-            if (i == j)
-                return i;
-            _swapPoints(i, j - 1);
-            ++i;
-            --j;
+        // The rest, under two blocks: its points below pivot are counted, which places s,
+        // then the misplaced ones on either side of s are found as in a block and swapped
+        // in pairs. Points equal to pivot go from s on when Strict, else every other one
+        // goes before s, so that a run of them is split evenly. Plain scans there
+        // mispredicted every other point, and the ranges under two blocks are the tree's
+        // last two or three levels (BM_KdGrid2Build).
+        const size_t rest = j - i;
+        auto goesLow = [&](size_t t) {
+            const Key &x = k[(i + t) * d];
+            return Strict ? x < pivot : (x < pivot) | (!(pivot < x) & ((t & 1) != 0));
+        };
+        size_t below_s = 0;
+        for (size_t t = 0; t < rest; ++t)
+            below_s += goesLow(t);
+        lows = highs = 0;
+        for (size_t t = 0; t < below_s; ++t) {
+            low[lows] = static_cast<unsigned char>(t);
+            lows += !goesLow(t);
         }
+        for (size_t t = below_s; t < rest; ++t) {
+            high[highs] = static_cast<unsigned char>(t);
+            highs += goesLow(t);
+        }
+        for (size_t t = 0; t < lows; ++t)
+            _swapPoints(i + low[t], i + high[t]);
+        const size_t s = i + below_s;
+        lowest(i, s);
+        highest(s, j);
+        gap = std::make_pair(below, above);
+        return s;
     }
 
     // Partitions positions beg .. end-1 along cmp at a sampled median; returns s such that
-    // no coordinate before s exceeds it and none from s on is below it.
-    size_t _partition(size_t beg, size_t end, size_t cmp) {
+    // no coordinate before s exceeds it and none from s on is below it, and the gap at s
+    // into gap, which holds bounds of the coordinates on entry (see _partitionAround).
+    size_t _partition(size_t beg, size_t end, size_t cmp, std::pair<Key, Key> &gap) {
         const size_t d = _dim();
         const Key *k = keys + cmp;
-        // The median of nine evenly spread samples; it is a coordinate of the range, so
-        // the first scans stop at it and later ones at the swapped points.
+        // The median of nine evenly spread samples. Equal coordinates stay where they are
+        // in the blocks and are shared out in the rest, so the sides still meet midway.
         Key sample[9];
         const size_t step = (end - beg) / 9;
         for (size_t i = 0; i < 9; ++i)
             sample[i] = k[(beg + i * step) * d];
         std::nth_element(sample, sample + 4, sample + 9);
         const Key pivot = sample[4];
-        if (end - beg >= 1024)  // equal coordinates stay; the blocks still meet midway
-            return _partitionAround<false>(beg, end, cmp, pivot);
-        size_t i = beg, j = end - 1;
-        _hoare(cmp, pivot, i, j);
-        // beg .. i-1 <= pivot <= i .. end-1; when i == j, at(i) is the pivot and may go
-        // either way.
-        if (i == j && i - beg < end - i)
-            ++i;
-        return i;
+        return _partitionAround<false>(beg, end, cmp, pivot, gap);
     }
 
     // Arranges positions beg .. end-1 so that position mid holds the point a sort along
@@ -392,29 +441,10 @@ private:
         }
     }
 
-    // Hoare's scans along cmp from i and j towards each other around pivot, swapping
-    // points; the scans must meet a coordinate not below / not above pivot. Afterwards
-    // i >= j, no coordinate before i exceeds pivot and none after j is below it.
-    void _hoare(size_t cmp, const Key &pivot, size_t &i, size_t &j) {
-        const size_t d = _dim();
-        const Key *k = keys + cmp;
-        for (;;) {
-            while (k[i * d] < pivot)
-                ++i;
-            while (pivot < k[j * d])
-                --j;
-            if (i >= j)
-                return;
-            _swapPoints(i, j);
-            ++i;
-            --j;
-        }
-    }
-
     // Inlined by force: as a call, inside the partition loops, it makes a build slower
     // (BM_KdUniform3Build_velkpp).
     VELKPP_DETAIL_INLINE void _swapPoints(size_t a, size_t b) {
-        kdSwapPoints(keys, values, indices, _dim(), a, b);
+        kdSwapPoints<Key, Value, D>(keys, values, indices, _dim(), a, b);
     }
 };
 
