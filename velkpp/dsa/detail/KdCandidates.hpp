@@ -276,8 +276,12 @@ private:
             ++starts[bucketOf(found[i].dist2) + 1];
         for (size_t b = 0; b < buckets; ++b)
             starts[b + 1] += starts[b];
-        Found *to = local + count;  // the rest of the local room, when large enough
-        if (count > kdRadiusLocal / 2) {
+        // The rest of the local room when it holds them all, else room of their own (the
+        // answers may have spilled, and then local + count would point past local).
+        Found *to;
+        if (count <= kdRadiusLocal / 2) {
+            to = local + count;
+        } else {
             bucketed.resize(count);
             to = bucketed.data();
         }

@@ -374,7 +374,7 @@ private:
         // mispredicted every other point, and the ranges under two blocks are the tree's
         // last two or three levels (BM_KdGrid2Build).
         const size_t rest = j - i;
-        auto goesLow = [&](size_t t) {
+        auto goesLow = [&](size_t t) -> bool {
             const Key &x = k[(i + t) * d];
             return Strict ? x < pivot : (x < pivot) | (!(pivot < x) & ((t & 1) != 0));
         };
@@ -638,14 +638,14 @@ public:
                 const bool lowFirst = (!beyondLow) | (beforeHigh & (toLow <= toHigh));
                 const bool gapAhead = lowFirst ? beforeHigh : beyondLow;
                 const double toFar = gapAhead ? (lowFirst ? toHigh : toLow) : 0.0;
-                Pending &far = stack[top];
-                far.node = lowFirst ? node.right : index + 1;
+                Pending &later = stack[top];  // the far side, kept when in reach
+                later.node = lowFirst ? node.right : index + 1;
                 for (size_t c = 0; c < D; ++c)
-                    far.bound[c] = bound[c];
-                far.bound[cmp] = toFar;
+                    later.bound[c] = bound[c];
+                later.bound[cmp] = toFar;
                 double dist2_s = 0.0;  // summed as in search()
                 for (size_t c = 0; c < D; ++c)
-                    dist2_s += far.bound[c];
+                    dist2_s += later.bound[c];
                 top += static_cast<size_t>(dist2_s <= best.limit);
                 index = lowFirst ? index + 1 : node.right;
                 continue;
