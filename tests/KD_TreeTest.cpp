@@ -683,7 +683,7 @@ TEST(KD_TreeTest, WithinSortsAnyNumberOfAnswers) {
     for (const Point &q : {Point{10, 10}, Point{3.25, 14.75}, Point{0, 0}}) {
         const std::vector<Ranked> want = brute.ranked(q);
         std::vector<double> radii = {0.0, 5e-324, 1e300, 1e301 * 1e301};
-        for (size_t count : {30, 150, 300, 3000})
+        for (size_t count : {size_t{30}, size_t{150}, size_t{300}, size_t{3000}})
             radii.push_back(want[count].dist2);
         for (double radius2 : radii) {
             SCOPED_TRACE(testing::Message() << "q " << q[0] << "," << q[1] << " r2 " << radius2);

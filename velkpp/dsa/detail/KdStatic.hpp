@@ -374,9 +374,13 @@ private:
         // mispredicted every other point, and the ranges under two blocks are the tree's
         // last two or three levels (BM_KdGrid2Build).
         const size_t rest = j - i;
-        auto goesLow = [&](size_t t) -> bool {
+        auto goesLow = [&](size_t t) -> size_t {  // 1 for a point that goes before s
             const Key &x = k[(i + t) * d];
-            return Strict ? x < pivot : (x < pivot) | (!(pivot < x) & ((t & 1) != 0));
+            const size_t less = static_cast<size_t>(x < pivot);
+            if constexpr (Strict)
+                return less;
+            else
+                return less | (static_cast<size_t>(!(pivot < x)) & (t & 1));
         };
         size_t below_s = 0;
         for (size_t t = 0; t < rest; ++t)
