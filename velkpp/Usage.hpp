@@ -5,10 +5,10 @@
 
 #include "Usage.h"
 
-#include "detail/UsageCompletion.hpp"
-#include "detail/UsageManPage.hpp"
-#include "detail/UsageView.hpp"
-#include "detail/error.hpp"
+#include "detail/usage/Completion.hpp"
+#include "detail/usage/ManPage.hpp"
+#include "detail/usage/View.hpp"
+#include "detail/Error.hpp"
 #include "utility.hpp"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 
 #include "utility.h"
 
-#include "detail/replace.hpp"
-#include "detail/replace_all.hpp"
+#include "detail/strings/Replace.hpp"
+#include "detail/strings/ReplaceAll.hpp"
 
 #include <algorithm>
 #include <cstdarg>

@@ -5,7 +5,7 @@
 
 #include "DisjointSet.h"
 
-#include "../detail/check.hpp"
+#include "detail/SetCheck.hpp"
 #include "../utility.hpp"
 
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #ifndef VELKPP_DSA_HEAPS_H
 #define VELKPP_DSA_HEAPS_H
 
-#include "../detail/HeapCompare.h"
+#include "detail/HeapCompare.hpp"
 
 #include <cstddef>
 #include <functional>

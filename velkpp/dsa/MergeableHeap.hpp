@@ -5,7 +5,7 @@
 
 #include "Heaps.h"
 
-#include "../detail/error.hpp"
+#include "../detail/Error.hpp"
 
 #include <cstdint>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 #ifndef VELKPP_DSA_MUTABLEHEAP_H
 #define VELKPP_DSA_MUTABLEHEAP_H
 
-#include "../detail/HeapArray.h"
-#include "../detail/HeapCompare.h"
+#include "detail/HeapArray.hpp"
+#include "detail/HeapCompare.hpp"
 
 #include <cstddef>
 #include <functional>

@@ -5,7 +5,7 @@
 
 #include "MutableHeap.h"
 
-#include "../detail/error.hpp"
+#include "../detail/Error.hpp"
 
 #include <algorithm>
 #include <cassert>

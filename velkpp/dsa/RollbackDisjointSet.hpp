@@ -5,8 +5,8 @@
 
 #include "RollbackDisjointSet.h"
 
-#include "../detail/check.hpp"
-#include "../detail/error.hpp"
+#include "detail/SetCheck.hpp"
+#include "../detail/Error.hpp"
 
 #include <stdexcept>
 #include <string>

@@ -5,7 +5,7 @@
 #ifndef VELKPP_DSA_DETAIL_KDFILE_HPP
 #define VELKPP_DSA_DETAIL_KDFILE_HPP
 
-#include "../../detail/error.hpp"
+#include "../../detail/Error.hpp"
 #include "../../utility.hpp"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/replace_all.hpp - the engine behind stringReplaceAll: every pair's next
+// velkpp/detail/strings/ReplaceAll.hpp - the engine behind stringReplaceAll: every pair's next
 // occurrence, the earliest replaced first, in one pass over the text.
-#ifndef VELKPP_DETAIL_REPLACE_ALL_HPP
-#define VELKPP_DETAIL_REPLACE_ALL_HPP
+#ifndef VELKPP_DETAIL_STRINGS_REPLACEALL_HPP
+#define VELKPP_DETAIL_STRINGS_REPLACEALL_HPP
 
-#include "replace.hpp"
+#include "Replace.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -112,4 +112,4 @@ inline std::string replaceAll(const std::string &_text,
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_REPLACE_ALL_HPP
+#endif  // VELKPP_DETAIL_STRINGS_REPLACEALL_HPP

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/HeapCompare.h - how the heaps hold their comparison.
-#ifndef VELKPP_DETAIL_HEAPCOMPARE_H
-#define VELKPP_DETAIL_HEAPCOMPARE_H
+// velkpp/dsa/detail/HeapCompare.hpp - how the heaps hold their comparison.
+#ifndef VELKPP_DSA_DETAIL_HEAPCOMPARE_HPP
+#define VELKPP_DSA_DETAIL_HEAPCOMPARE_HPP
 
 #include <type_traits>
 
@@ -35,4 +35,4 @@ public:
 
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_HEAPCOMPARE_H
+#endif  // VELKPP_DSA_DETAIL_HEAPCOMPARE_HPP

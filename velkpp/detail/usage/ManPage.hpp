@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/UsageManPage.hpp - a manual page in roff with the man macros.
-#ifndef VELKPP_DETAIL_USAGEMANPAGE_HPP
-#define VELKPP_DETAIL_USAGEMANPAGE_HPP
+// velkpp/detail/usage/ManPage.hpp - a manual page in roff with the man macros.
+#ifndef VELKPP_DETAIL_USAGE_MANPAGE_HPP
+#define VELKPP_DETAIL_USAGE_MANPAGE_HPP
 
-#include "UsageView.hpp"
-#include "error.hpp"
+#include "View.hpp"
+#include "../Error.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -231,4 +231,4 @@ inline std::string manPage(const CommandLineView &view, const std::string &secti
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_USAGEMANPAGE_HPP
+#endif  // VELKPP_DETAIL_USAGE_MANPAGE_HPP

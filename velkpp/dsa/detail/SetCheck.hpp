@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/check.hpp - the element and size checks at the door of the disjoint sets.
-#ifndef VELKPP_DETAIL_CHECK_HPP
-#define VELKPP_DETAIL_CHECK_HPP
+// velkpp/dsa/detail/SetCheck.hpp - the element and size checks at the door of the disjoint sets.
+#ifndef VELKPP_DSA_DETAIL_SETCHECK_HPP
+#define VELKPP_DSA_DETAIL_SETCHECK_HPP
 
-#include "error.hpp"
+#include "../../detail/Error.hpp"
 
 #include <cstddef>
 #include <limits>
@@ -40,4 +40,4 @@ inline size_t checkedCount(const char *where, size_t _n) {
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_CHECK_HPP
+#endif  // VELKPP_DSA_DETAIL_SETCHECK_HPP

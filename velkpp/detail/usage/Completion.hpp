@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/UsageCompletion.hpp - completion scripts for bash, zsh and fish.
-#ifndef VELKPP_DETAIL_USAGECOMPLETION_HPP
-#define VELKPP_DETAIL_USAGECOMPLETION_HPP
+// velkpp/detail/usage/Completion.hpp - completion scripts for bash, zsh and fish.
+#ifndef VELKPP_DETAIL_USAGE_COMPLETION_HPP
+#define VELKPP_DETAIL_USAGE_COMPLETION_HPP
 
-#include "UsageView.hpp"
+#include "View.hpp"
 
-#include "../utility.hpp"
+#include "../../utility.hpp"
 
 #include <cstddef>
 #include <cstring>
@@ -729,4 +729,4 @@ inline std::string zshCompletion(const CommandLineView &view) {
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_USAGECOMPLETION_HPP
+#endif  // VELKPP_DETAIL_USAGE_COMPLETION_HPP

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/UsageView.hpp - a command-line description as its renderers read it.
-#ifndef VELKPP_DETAIL_USAGEVIEW_HPP
-#define VELKPP_DETAIL_USAGEVIEW_HPP
+// velkpp/detail/usage/View.hpp - a command-line description as its renderers read it.
+#ifndef VELKPP_DETAIL_USAGE_VIEW_HPP
+#define VELKPP_DETAIL_USAGE_VIEW_HPP
 
 #include <string>
 #include <utility>
@@ -77,4 +77,4 @@ inline std::string firstLine(const std::vector<std::string> &begin) {
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_USAGEVIEW_HPP
+#endif  // VELKPP_DETAIL_USAGE_VIEW_HPP

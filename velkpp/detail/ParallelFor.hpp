@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/ThreadPool.hpp - work spread over threads for the batch queries. With
+// velkpp/detail/ParallelFor.hpp - work spread over threads for the batch queries. With
 // VELKPP_NO_THREADS defined, everything runs on the caller's thread and no thread header
 // is included.
-#ifndef VELKPP_DETAIL_THREADPOOL_HPP
-#define VELKPP_DETAIL_THREADPOOL_HPP
+#ifndef VELKPP_DETAIL_PARALLELFOR_HPP
+#define VELKPP_DETAIL_PARALLELFOR_HPP
 
 #include <algorithm>
 #include <cstddef>
@@ -72,4 +72,4 @@ inline void parallelFor(size_t count, size_t chunk, unsigned threads, Work &&wor
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_THREADPOOL_HPP
+#endif  // VELKPP_DETAIL_PARALLELFOR_HPP

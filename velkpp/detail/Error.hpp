@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/error.hpp - the one way the library throws.
+// velkpp/detail/Error.hpp - the one way the library throws.
 #ifndef VELKPP_DETAIL_ERROR_HPP
 #define VELKPP_DETAIL_ERROR_HPP
 

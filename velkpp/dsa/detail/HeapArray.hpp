@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/HeapArray.h - the array under a 4-ary heap, laid out for its sift-downs.
-#ifndef VELKPP_DETAIL_HEAPARRAY_H
-#define VELKPP_DETAIL_HEAPARRAY_H
+// velkpp/dsa/detail/HeapArray.hpp - the array under a 4-ary heap, laid out for its sift-downs.
+#ifndef VELKPP_DSA_DETAIL_HEAPARRAY_HPP
+#define VELKPP_DSA_DETAIL_HEAPARRAY_HPP
 
-#include "error.hpp"
+#include "../../detail/Error.hpp"
 
 #include <cstddef>
 #include <limits>
@@ -125,4 +125,4 @@ public:
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_HEAPARRAY_H
+#endif  // VELKPP_DSA_DETAIL_HEAPARRAY_HPP

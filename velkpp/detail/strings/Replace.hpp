@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/replace.hpp - the engine behind stringReplace: the search, one left-to-right
+// velkpp/detail/strings/Replace.hpp - the engine behind stringReplace: the search, one left-to-right
 // pass, and the sweep that gives the restart rule's result without restarting.
-#ifndef VELKPP_DETAIL_REPLACE_HPP
-#define VELKPP_DETAIL_REPLACE_HPP
+#ifndef VELKPP_DETAIL_STRINGS_REPLACE_HPP
+#define VELKPP_DETAIL_STRINGS_REPLACE_HPP
 
-#include "error.hpp"
+#include "../Error.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -384,4 +384,4 @@ inline std::string replace(std::string str, const std::string &from, const std::
 }  // namespace detail
 }  // namespace velk
 
-#endif  // VELKPP_DETAIL_REPLACE_HPP
+#endif  // VELKPP_DETAIL_STRINGS_REPLACE_HPP
