@@ -7,8 +7,8 @@
 /// A header-only C++17 library of general-purpose components in namespace velk: string
 /// formatting and replacement, command-line descriptions (velk::Usage), disjoint sets
 /// (velk::DisjointSet, velk::MemberDisjointSet, velk::RollbackDisjointSet,
-/// velk::WeightedDisjointSet), a mergeable heap (velk::MergeableHeap), a heap whose elements
-/// change in place (velk::MutableHeap) and a k-d tree (velk::KD_Tree).
+/// velk::WeightedDisjointSet, velk::ConcurrentDisjointSet), a mergeable heap (velk::MergeableHeap),
+/// a heap whose elements change in place (velk::MutableHeap) and a k-d tree (velk::KD_Tree).
 /// Include velkpp/velkpp.hpp for all of them, or one component's .hpp. The README holds the
 /// tour and the reference table; these pages hold every public member's comment.
 
@@ -18,6 +18,7 @@
 /// (velkpp/dsa/). Each header stands alone; this one brings in all of them.
 
 #include "Usage.hpp"
+#include "dsa/ConcurrentDisjointSet.hpp"
 #include "dsa/DisjointSet.hpp"
 #include "dsa/KD_Tree.hpp"
 #include "dsa/MergeableHeap.hpp"
