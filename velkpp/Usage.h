@@ -148,6 +148,9 @@ class Usage {
         /// the option's block, whose first line names every long name too
         /// ("    -x, --name TYPE ...").
         inline String getUsage(const Strings &long_names, bool detail) const;
+        /// The two forms of getUsage: the summary form and the block.
+        inline String getSummaryForm(const Strings &long_names) const;
+        inline String getBlock(const Strings &long_names) const;
     };
 
     /// One named operand.
@@ -321,12 +324,18 @@ private:
     inline bool _optional(size_t at);
     inline bool _integer(size_t at, long long min, long long max);
     inline bool _number(size_t at, double min, double max);
+    // Whether other may be imported: none of its characters, long names or command words
+    // taken here, and the operands joined (into *joined) fit, without commands beside.
+    inline bool _importable(const Usage &other, Operands *joined) const;
     // Where each of other's options is here, by character or first long name, into
     // *target; false when one is not here.
     inline bool _targets(const Usage &other, std::vector<size_t> *target) const;
     // The lookup table once the options at target took other's names: each in the place
     // of its first old name, or at the end.
     inline Names _renamed(const Usage &other, const std::vector<size_t> &target) const;
+    // The operands with other's definitions, into *redefined; false when other has an
+    // operand that is not here.
+    inline bool _redefinedOperands(const Usage &other, Operands *redefined) const;
     // Whether the operands' shape holds: no operand after a repeated one, no required
     // one after an optional one, names unique and not empty.
     inline static bool _operandsFit(const Operands &list);

@@ -231,6 +231,21 @@ inline auto Usage::Option::getFilledDescription() const -> String {
 }
 
 inline auto Usage::Option::getUsage(const Strings &long_names, bool detail) const -> String {
+    return detail ? getBlock(long_names) : getSummaryForm(long_names);
+}
+
+inline auto Usage::Option::getSummaryForm(const Strings &long_names) const -> String {
+    const bool attached = value_optional && has_value;
+    const String first = opt == 0 ? "--" + long_names.front() : stringPrintf("-%c", opt);
+    String s = !has_value ? first
+               : attached ? first + (opt == 0 ? "[=" + value_type + "]" : "[" + value_type + "]")
+                          : stringPrintf("%s %s", first.c_str(), value_type.c_str());
+    if (!must_setup)
+        s = stringPrintf("[%s]", s.c_str());
+    return s;
+}
+
+inline auto Usage::Option::getBlock(const Strings &long_names) const -> String {
     // The option's names: "-x", "-x, --name, --alias", "--name, --alias".
     String spelled = opt == 0 ? String() : stringPrintf("-%c", opt);
     for (const String &long_name : long_names)
@@ -240,17 +255,6 @@ inline auto Usage::Option::getUsage(const Strings &long_names, bool detail) cons
     const String sticky = !attached                        ? String()
                           : opt != 0 && long_names.empty() ? "[" + value_type + "]"
                                                            : "[=" + value_type + "]";
-    if (!detail) {
-        const String first = opt == 0 ? "--" + long_names.front() : stringPrintf("-%c", opt);
-        String s = !has_value ? first
-                   : attached
-                       ? first + (opt == 0 ? "[=" + value_type + "]" : "[" + value_type + "]")
-                       : stringPrintf("%s %s", first.c_str(), value_type.c_str());
-        if (!must_setup)
-            s = stringPrintf("[%s]", s.c_str());
-        return s;
-    }
-
     String head;
     if (has_value) {
         const String tag_default =
@@ -355,18 +359,8 @@ inline Usage::Usage()
 inline Usage::Usage(const String &_name) : Usage() { name = _name; }
 
 inline bool Usage::import(const Usage &other) {
-    for (const Option &option : other.options)
-        if (option.getOpt() != 0 && opts.count(option.getOpt()) != 0)
-            return false;
-    for (const Name &n : other.names)
-        if (_find(n.text) != npos)
-            return false;
-    for (const Usage &command : other.commands)
-        if (_findCommand(command.name) != npos)
-            return false;
-    Operands joined = operands;
-    joined.insert(joined.end(), other.operands.begin(), other.operands.end());
-    if (!_operandsFit(joined) || (!joined.empty() && !(commands.empty() && other.commands.empty())))
+    Operands joined;
+    if (!_importable(other, &joined))
         return false;
     // Build the whole result aside (other may be *this), then swap it in.
     Usage merged = *this;
@@ -395,16 +389,9 @@ inline bool Usage::import(const Usage &other) {
 
 inline bool Usage::update(const Usage &other) {
     std::vector<size_t> target;
-    if (!_targets(other, &target))
+    Operands redefined;
+    if (!_targets(other, &target) || !_redefinedOperands(other, &redefined))
         return false;
-    Operands redefined = operands;
-    for (const Operand &operand : other.operands) {
-        auto it = std::find_if(redefined.begin(), redefined.end(),
-                               [&](const Operand &o) { return o.getName() == operand.getName(); });
-        if (it == redefined.end())
-            return false;
-        it->redefine(operand);
-    }
     Names renamed = _renamed(other, target);
     std::set<String> unique;
     for (const Name &n : renamed)
@@ -545,6 +532,22 @@ inline bool Usage::_number(size_t at, double min, double max) {
     return at != npos && options[at].setNumber(min, max);
 }
 
+inline bool Usage::_importable(const Usage &other, Operands *joined) const {
+    for (const Option &option : other.options)
+        if (option.getOpt() != 0 && opts.count(option.getOpt()) != 0)
+            return false;
+    for (const Name &n : other.names)
+        if (_find(n.text) != npos)
+            return false;
+    for (const Usage &command : other.commands)
+        if (_findCommand(command.name) != npos)
+            return false;
+    *joined = operands;
+    joined->insert(joined->end(), other.operands.begin(), other.operands.end());
+    return _operandsFit(*joined) &&
+           (joined->empty() || (commands.empty() && other.commands.empty()));
+}
+
 inline bool Usage::_targets(const Usage &other, std::vector<size_t> *target) const {
     for (size_t k = 0; k < other.options.size(); ++k) {
         const Option &option = other.options[k];
@@ -578,6 +581,18 @@ inline auto Usage::_renamed(const Usage &other, const std::vector<size_t> &targe
         if (replaced[at] && !placed[at])
             place(at);
     return out;
+}
+
+inline bool Usage::_redefinedOperands(const Usage &other, Operands *redefined) const {
+    *redefined = operands;
+    for (const Operand &operand : other.operands) {
+        auto it = std::find_if(redefined->begin(), redefined->end(),
+                               [&](const Operand &o) { return o.getName() == operand.getName(); });
+        if (it == redefined->end())
+            return false;
+        it->redefine(operand);
+    }
+    return true;
 }
 
 inline bool Usage::_operandsFit(const Operands &list) {
