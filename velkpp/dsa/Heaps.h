@@ -125,3 +125,6 @@ inline void swap(MergeableHeap<Element, Compare> &a,
 }  // namespace velk
 
 #endif  // VELKPP_DSA_HEAPS_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "MergeableHeap.hpp"

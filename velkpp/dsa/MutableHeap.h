@@ -214,3 +214,6 @@ inline void swap(MutableHeap<Element, Compare> &a,
 }  // namespace velk
 
 #endif  // VELKPP_DSA_MUTABLEHEAP_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "MutableHeap.hpp"
