@@ -9,8 +9,9 @@
 /// (velk::DisjointSet, velk::MemberDisjointSet, velk::RollbackDisjointSet,
 /// velk::WeightedDisjointSet), a mergeable heap (velk::MergeableHeap), a heap whose elements
 /// change in place (velk::MutableHeap) and a k-d tree (velk::KD_Tree).
-/// Include velkpp/velkpp.hpp for all of them, or one component's .hpp. The README holds the
-/// tour and the reference table; these pages hold every public member's comment.
+/// Include velkpp/velkpp.hpp for all of them, or one component's .hpp (its .h, which ends by
+/// including the .hpp, does as well). The README holds the tour and the reference table;
+/// these pages hold every public member's comment.
 
 /// \namespace velk
 /// Every component of the library: the string utilities (velkpp/utility.hpp), command-line
