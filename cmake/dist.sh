@@ -25,7 +25,12 @@ fail() {
 [ $# -eq 1 ] || fail "usage: cmake/dist.sh OUT"
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 
-command -v git >/dev/null || fail "git not found (on Debian: apt-get install git)"
+# Each tool and the Debian package that holds it.
+for tool in git:git gzip:gzip python3:python3 sha256sum:coreutils \
+            dpkg-parsechangelog:dpkg-dev dpkg-buildpackage:dpkg-dev dh:debhelper; do
+  command -v "${tool%%:*}" >/dev/null ||
+    fail "${tool%%:*} not found (on Debian: apt-get install ${tool#*:})"
+done
 top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null) ||
   fail "$src is not a git checkout: a release is made from a commit"
 [ "$top" = "$src" ] || fail "$src is not the root of its git checkout ($top is)"
