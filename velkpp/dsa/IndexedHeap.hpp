@@ -165,7 +165,7 @@ inline IndexedHeap<Key, Compare>::IndexedHeap(const IndexedHeap &other)
     static_assert(std::is_copy_constructible<Key>::value,
                   "IndexedHeap: copying a heap copies its keys, and this Key cannot be "
                   "copied; move the heap, or swap it, instead");
-    entries.reserve(places.size());
+    entries.reserve(places.size(), "IndexedHeap::IndexedHeap");
     for (const Entry &entry : other.entries)
         entries.emplaceBack(entry);  // within the room reserved; a throw frees what was made
 }
@@ -203,7 +203,7 @@ inline void IndexedHeap<Key, Compare>::reset(size_t _n) {
                                         std::to_string(_n) + " ids are more than it holds");
     // The entries' room is taken whole, so that no push reallocates.
     detail::HeapArray<Entry> fresh;
-    fresh.reserve(_n);
+    fresh.reserve(_n, "IndexedHeap::reset");
     std::vector<Place> freshPlaces(_n, kNotQueued);  // may throw: nothing has changed yet
     entries.swap(fresh);
     places.swap(freshPlaces);
@@ -331,7 +331,7 @@ inline void IndexedHeap<Key, Compare>::assign(It first, It last) {
                   "IndexedHeap::assign: It must be an input iterator");
     const size_t n = places.size();
     detail::HeapArray<Entry> fresh;
-    fresh.reserve(n);
+    fresh.reserve(n, "IndexedHeap::assign");
     for (size_t id = 0; first != last; ++first, ++id) {
         if (id == n)
             detail::fail<std::out_of_range>("IndexedHeap::assign",
