@@ -8,6 +8,7 @@
 #include "../detail/Error.hpp"
 #include "../detail/Invariant.hpp"
 #include "detail/HeapChildren.hpp"
+#include "detail/HeapErase.hpp"
 
 #include <cassert>
 #include <iterator>
@@ -349,24 +350,12 @@ inline void IndexedHeap<Key, Compare>::assign(It first, It last) {
 template <typename Key, typename Compare>
 template <typename Pred>
 inline size_t IndexedHeap<Key, Compare>::eraseIf(Pred _pred) {
-    // Every verdict first, so that a _pred that throws finds the heap as it was.
-    std::vector<bool> doomed(entries.size());
-    for (size_t place = 0; place < entries.size(); ++place)
-        doomed[place] = static_cast<bool>(
-            _pred(entries[place].id, static_cast<const Key &>(entries[place].key)));
-    size_t kept = 0;
-    for (size_t place = 0; place < entries.size(); ++place) {
-        if (doomed[place]) {
-            places[entries[place].id] = kNotQueued;
-        } else {
-            if (kept != place)
-                entries[kept] = std::move(entries[place]);
-            ++kept;
-        }
-    }
-    const size_t erased = entries.size() - kept;
-    while (entries.size() > kept)
-        entries.popBack();
+    const size_t erased = detail::heapEraseIf(
+        entries,
+        [&](const Entry &entry) {
+            return _pred(size_t(entry.id), static_cast<const Key &>(entry.key));
+        },
+        [&](Entry &entry) { places[entry.id] = kNotQueued; });
     _heapify();
     if (detail::checkInvariants)
         _verify();
