@@ -112,6 +112,8 @@ void expectInputRangesWork() {
     EXPECT_EQ(low.extract(), 5);
     EXPECT_EQ(low.extract(), 9);
     const std::vector<int> values{4, 1, -1, 8};
+    Heap<int, std::less<int>> plain(values.begin(), values.end());  // the default comparison
+    EXPECT_EQ(plain.top(), 8);
     EXPECT_THROW((Heap<Picky, PickyLess>(values.begin(), values.end())), std::invalid_argument);
 }
 

@@ -260,7 +260,7 @@ inline void MutableHeap<Element, Compare>::_heapifyByCell() noexcept {
     // The plain order with ties going to the lower cell: a heap in it is a heap in the
     // plain order too, and its top is the earliest of the greatest.
     const Compare &order = this->compare();
-    auto less = [&](const Entry &a, const Entry &b) {
+    auto below = [&](const Entry &a, const Entry &b) {
         return order(a.value, b.value) || (!order(b.value, a.value) && b.cell < a.cell);
     };
     const size_t count = entries.size();
@@ -268,8 +268,8 @@ inline void MutableHeap<Element, Compare>::_heapifyByCell() noexcept {
         Entry entry(std::move(entries[place]));
         size_t hole = place;
         for (size_t first = 4 * hole + 1; first < count; first = 4 * hole + 1) {
-            const size_t best = detail::heapBestChild(entries.begin(), first, count, less);
-            if (!less(entry, entries[best]))
+            const size_t best = detail::heapBestChild(entries.begin(), first, count, below);
+            if (!below(entry, entries[best]))
                 break;
             _put(hole, std::move(entries[best]));
             hole = best;
