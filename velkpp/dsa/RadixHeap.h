@@ -58,6 +58,8 @@ class RadixHeap {
     typedef typename detail::RadixBits<Key>::type Bits;
     static constexpr size_t kBuckets = size_t(std::numeric_limits<Bits>::digits) + 1;
 
+    static_assert(std::numeric_limits<Bits>::digits <= 64,
+                  "RadixHeap: keys of more than 64 bits are not supported");
     static_assert(std::is_nothrow_move_constructible<Value>::value &&
                       std::is_nothrow_move_assignable<Value>::value,
                   "RadixHeap: Value's moves must not throw (the heap moves values between "
