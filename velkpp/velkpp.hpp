@@ -8,7 +8,8 @@
 /// formatting and replacement, command-line descriptions (velk::Usage), disjoint sets
 /// (velk::DisjointSet, velk::MemberDisjointSet, velk::RollbackDisjointSet,
 /// velk::WeightedDisjointSet), a mergeable heap (velk::MergeableHeap), a heap whose elements
-/// change in place (velk::MutableHeap) and a k-d tree (velk::KD_Tree).
+/// change in place (velk::MutableHeap), a heap keyed by id (velk::IndexedHeap), a monotone
+/// radix heap (velk::RadixHeap) and a k-d tree (velk::KD_Tree).
 /// Include velkpp/velkpp.hpp for all of them, or one component's .hpp (its .h, which ends by
 /// including the .hpp, does as well). The README holds the tour and the reference table;
 /// these pages hold every public member's comment.
@@ -20,9 +21,11 @@
 
 #include "Usage.hpp"
 #include "dsa/DisjointSet.hpp"
+#include "dsa/IndexedHeap.hpp"
 #include "dsa/KD_Tree.hpp"
 #include "dsa/MergeableHeap.hpp"
 #include "dsa/MutableHeap.hpp"
+#include "dsa/RadixHeap.hpp"
 #include "dsa/RollbackDisjointSet.hpp"
 #include "dsa/WeightedDisjointSet.hpp"
 #include "utility.hpp"
