@@ -7,9 +7,11 @@
 
 #include "RunBenchmarks.h"
 
+#include <absl/strings/str_format.h>
 #include <absl/strings/str_replace.h>
 #include <benchmark/benchmark.h>
 #include <boost/algorithm/string/replace.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -287,6 +290,124 @@ void BM_Appendf(benchmark::State &state) {
     state.counters["bytes"] = double(out.size());
 }
 
+// Formatting against fmt and abseil, each in its own syntax for the same output: a result
+// of state.range(0) bytes (a line with a long %s), and five numeric fields with flags,
+// width and precision. Appended to a reused string (stringAppendf, fmt::format_to through a
+// back_inserter with a format read at run time, absl::StrAppendFormat), or a new string
+// each call (stringPrintf, fmt::format, absl::StrFormat).
+enum class Formatter { velkpp, fmt, absl };
+
+template <Formatter F>
+void appendLine(std::string &out, const std::string &word) {
+    if (F == Formatter::velkpp)
+        velk::stringAppendf(out, "%s:%d: %s (%.2f)", "main.cpp", 42, word.c_str(), 0.5);
+    else if (F == Formatter::fmt)
+        fmt::format_to(std::back_inserter(out), fmt::runtime("{}:{}: {} ({:.2f})"), "main.cpp", 42,
+                       word, 0.5);
+    else
+        absl::StrAppendFormat(&out, "%s:%d: %s (%.2f)", "main.cpp", 42, word, 0.5);
+}
+
+template <Formatter F>
+void appendNumbers(std::string &out, int i) {
+    const unsigned u = 3000000000u - unsigned(i);
+    const double x = 3.14159 * i;
+    if (F == Formatter::velkpp)
+        velk::stringAppendf(out, "%5d %-10u %#x %8.3f %g %+.4e %s %c", i, u, u, x, x, x, "id", 'z');
+    else if (F == Formatter::fmt)
+        fmt::format_to(std::back_inserter(out),
+                       fmt::runtime("{:5} {:<10} {:#x} {:8.3f} {:g} {:+.4e} {} {}"), i, u, u, x, x,
+                       x, "id", 'z');
+    else
+        absl::StrAppendFormat(&out, "%5d %-10u %#x %8.3f %g %+.4e %s %c", i, u, u, x, x, x, "id",
+                              'z');
+}
+
+template <Formatter F>
+std::string printLine(const std::string &word) {
+    if (F == Formatter::velkpp)
+        return velk::stringPrintf("%s:%d: %s (%.2f)", "main.cpp", 42, word.c_str(), 0.5);
+    if (F == Formatter::fmt)
+        return fmt::format(fmt::runtime("{}:{}: {} ({:.2f})"), "main.cpp", 42, word, 0.5);
+    return absl::StrFormat("%s:%d: %s (%.2f)", "main.cpp", 42, word, 0.5);
+}
+
+template <Formatter F>
+std::string printNumbers(int i) {
+    const unsigned u = 3000000000u - unsigned(i);
+    const double x = 3.14159 * i;
+    if (F == Formatter::velkpp)
+        return velk::stringPrintf("%5d %-10u %#x %8.3f %g %+.4e %s %c", i, u, u, x, x, x, "id",
+                                  'z');
+    if (F == Formatter::fmt)
+        return fmt::format(fmt::runtime("{:5} {:<10} {:#x} {:8.3f} {:g} {:+.4e} {} {}"), i, u, u, x,
+                           x, x, "id", 'z');
+    return absl::StrFormat("%5d %-10u %#x %8.3f %g %+.4e %s %c", i, u, u, x, x, x, "id", 'z');
+}
+
+// The %s word that makes a line of n bytes.
+std::string lineWord(int64_t n) { return std::string(size_t(n) - 20, 'w'); }
+
+void checkSame(const std::string &got, const std::string &want, const char *what) {
+    if (got != want) {
+        std::fprintf(stderr, "%s: differs from stringAppendf's\n", what);
+        std::exit(1);
+    }
+}
+
+template <Formatter F>
+void BM_AppendfLine(benchmark::State &state) {
+    const std::string word = lineWord(state.range(0));
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        appendLine<F>(out, word);
+        benchmark::DoNotOptimize(out.data());
+    }
+    std::string want;
+    appendLine<Formatter::velkpp>(want, word);
+    checkSame(out, want, "BM_AppendfLine");
+}
+
+template <Formatter F>
+void BM_AppendfNumbers(benchmark::State &state) {
+    std::string out;
+    int i = 0;
+    for (auto _ : state) {
+        out.clear();
+        appendNumbers<F>(out, ++i & 1023);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (F == Formatter::absl) {  // fmt's fields are its own; abseil's are printf's
+        std::string want;
+        appendNumbers<Formatter::velkpp>(want, i & 1023);
+        checkSame(out, want, "BM_AppendfNumbers");
+    }
+}
+
+template <Formatter F>
+void BM_PrintfLine(benchmark::State &state) {
+    const std::string word = lineWord(state.range(0));
+    std::string got;
+    for (auto _ : state) {
+        got = printLine<F>(word);
+        benchmark::DoNotOptimize(got.data());
+    }
+    std::string want;
+    appendLine<Formatter::velkpp>(want, word);
+    checkSame(got, want, "BM_PrintfLine");
+}
+
+template <Formatter F>
+void BM_PrintfNumbers(benchmark::State &state) {
+    std::string got;
+    int i = 0;
+    for (auto _ : state) {
+        got = printNumbers<F>(++i & 1023);
+        benchmark::DoNotOptimize(got.data());
+    }
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_ReplaceAll, true)
@@ -304,6 +425,19 @@ BENCHMARK_TEMPLATE(BM_ReplaceAll, false)
 // Arguments: the length of the %s word; 10 and 10000 give results of 30 bytes and 10 KB.
 BENCHMARK_TEMPLATE(BM_Appendf, true)->Name("BM_Appendf_velkpp")->Arg(10)->Arg(10000);
 BENCHMARK_TEMPLATE(BM_Appendf, false)->Name("BM_Appendf_two_calls")->Arg(10)->Arg(10000);
+// Arguments: the result's length, 20 B to 1 MiB (stringPrintf: to its 8191-byte limit),
+// with 17 KB and 20 KB on either side of the 16 KiB that stringAppendf once tried first.
+#define VELKPP_BENCH_FORMATTERS(bm, ...)                                                           \
+    BENCHMARK_TEMPLATE(bm, Formatter::velkpp)->Name(#bm "_velkpp") __VA_ARGS__;                    \
+    BENCHMARK_TEMPLATE(bm, Formatter::fmt)->Name(#bm "_fmt") __VA_ARGS__;                          \
+    BENCHMARK_TEMPLATE(bm, Formatter::absl)->Name(#bm "_absl") __VA_ARGS__
+VELKPP_BENCH_FORMATTERS(
+    BM_AppendfLine, ->Arg(20)->Arg(200)->Arg(2000)->Arg(17000)->Arg(20000)->Arg(200000)->Arg(
+                        1 << 20));
+VELKPP_BENCH_FORMATTERS(BM_AppendfNumbers, );
+VELKPP_BENCH_FORMATTERS(BM_PrintfLine, ->Arg(20)->Arg(200)->Arg(2000)->Arg(8191));
+VELKPP_BENCH_FORMATTERS(BM_PrintfNumbers, );
+#undef VELKPP_BENCH_FORMATTERS
 BENCHMARK(BM_Cascade_velkpp)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_SwapCascade_velkpp)
     ->RangeMultiplier(4)
