@@ -5,10 +5,10 @@
 
 #include "Usage.h"
 
+#include "detail/Error.hpp"
 #include "detail/usage/Completion.hpp"
 #include "detail/usage/ManPage.hpp"
 #include "detail/usage/View.hpp"
-#include "detail/Error.hpp"
 #include "utility.hpp"
 
 #include <algorithm>

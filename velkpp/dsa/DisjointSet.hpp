@@ -5,8 +5,8 @@
 
 #include "DisjointSet.h"
 
-#include "detail/SetCheck.hpp"
 #include "../utility.hpp"
+#include "detail/SetCheck.hpp"
 
 #include <stdexcept>
 #include <utility>

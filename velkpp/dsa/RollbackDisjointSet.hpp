@@ -5,8 +5,8 @@
 
 #include "RollbackDisjointSet.h"
 
-#include "detail/SetCheck.hpp"
 #include "../detail/Error.hpp"
+#include "detail/SetCheck.hpp"
 
 #include <stdexcept>
 #include <string>

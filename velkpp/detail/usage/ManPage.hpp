@@ -3,8 +3,8 @@
 #ifndef VELKPP_DETAIL_USAGE_MANPAGE_HPP
 #define VELKPP_DETAIL_USAGE_MANPAGE_HPP
 
-#include "View.hpp"
 #include "../Error.hpp"
+#include "View.hpp"
 
 #include <stdexcept>
 #include <string>
