@@ -438,6 +438,33 @@ TEST(UtilityTest, ReplaceAllMatchesModelOnRandomTexts) {
     }
 }
 
+// Each engine of stringReplaceAll against the model, whichever one stringReplaceAll would
+// choose: few and many pairs, short and long first strings, bytes above 127, and texts like
+// those of the benchmarks (four letters, words).
+TEST(UtilityTest, ReplaceAllEnginesMatchModel) {
+    std::mt19937 rng(2718);
+    auto word = [&](size_t minLen, size_t maxLen, unsigned letters, char base) {
+        std::string w(minLen + rng() % (maxLen - minLen + 1), base);
+        for (char &ch : w)
+            ch = static_cast<char>(base + static_cast<int>(rng() % letters));
+        return w;
+    };
+    for (int iter = 0; iter < 4000; ++iter) {
+        const unsigned letters = 1 + static_cast<unsigned>(rng() % 4);
+        const char base = iter % 3 == 0 ? static_cast<char>(-3) : 'a';  // wraps past 127
+        const size_t minLen = rng() % 3;
+        std::vector<std::pair<std::string, std::string>> pairs(rng() % 40);
+        for (auto &p : pairs)
+            p = {word(minLen, minLen + 5, letters, base), word(0, 4, letters + 1, base)};
+        const std::string in = word(0, iter % 50 == 0 ? 5000 : 120, letters, base);
+        SCOPED_TRACE(in);
+        const std::string want = replaceAllModel(in, pairs);
+        ASSERT_EQ(velk::detail::replaceAllQueued(in, pairs), want);
+        ASSERT_EQ(velk::detail::ReplaceAllScan(pairs).run(in), want);
+        ASSERT_EQ(velk::stringReplaceAll(in, pairs), want);
+    }
+}
+
 TEST(UtilityTest, SquAndPi) {
     EXPECT_EQ(velk::squ(-3.0), 9.0);
     EXPECT_FALSE(std::signbit(velk::squ(-0.0)));
