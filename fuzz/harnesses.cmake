@@ -4,6 +4,7 @@
 set(VELKPP_FUZZ_HARNESSES
   Replace replace 1
   Printf printf 1
+  Format format 1
   Usage usage 2
   DisjointSet disjoint_set 1
   Heap heap 1
