@@ -87,6 +87,20 @@ TEST(ExamplesTest, RollbackDisjointSet) {
     EXPECT_EQ(links.getVersion(), 1u);
 }
 
+TEST(ExamplesTest, ConcurrentDisjointSet) {
+    //! [ConcurrentDisjointSet]
+    velk::ConcurrentDisjointSet groups(8);
+    groups.mergeAll({{7, 3}, {3, 5}, {6, 2}}, 0);  // on every hardware thread
+    size_t r = groups.root(5);                     // 3: every root is its group's smallest
+    bool joined = groups.connected(7, 5);          // true
+    size_t count = groups.getSetsCount();          // 5: exact once mergeAll has returned
+    //! [ConcurrentDisjointSet]
+    EXPECT_EQ(r, 3u);
+    EXPECT_TRUE(joined);
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(groups.root(6), 2u);
+}
+
 TEST(ExamplesTest, WeightedDisjointSet) {
     //! [WeightedDisjointSet]
     velk::WeightedDisjointSet<long> heights(3);

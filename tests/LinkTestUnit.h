@@ -5,6 +5,7 @@
 #define VELKPP_TESTS_LINKTESTUNIT_H
 
 #include <velkpp/Usage.hpp>
+#include <velkpp/dsa/ConcurrentDisjointSet.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
 #include <velkpp/dsa/IndexedHeap.hpp>
 #include <velkpp/dsa/KD_Tree.hpp>
@@ -29,6 +30,10 @@ std::string linkTestUnit() {
     groups.merge(0, 1);
     velk::MemberDisjointSet members(3);
     members.merge(0, 2);
+    velk::ConcurrentDisjointSet shared(3);
+    shared.mergeAll({{2, 1}}, 1);
+    if (shared.root(2) != 1 || !shared.connected(1, 2))
+        return "concurrent merge lost";
     velk::RollbackDisjointSet undoable(3);
     undoable.merge(0, 1);
     undoable.undo();
