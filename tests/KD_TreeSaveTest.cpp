@@ -222,4 +222,83 @@ TEST(KD_TreeSaveTest, LoadRefusesALongLeafOfDifferentPoints) {
         << loadError<Tree>(bytes);
 }
 
+// A node as a save holds it.
+struct ForgedNode {
+    double low, high;
+    std::uint32_t right, cmp;
+    std::uint64_t end;
+};
+
+// A stream in the save format, written field by field as a forger would and signed: three
+// points of one coordinate, 0, 1 and 2, with those values and indices, in the nodes and
+// blocks (first position, root) given.
+std::string forge(const std::vector<ForgedNode> &nodes,
+                  const std::vector<std::pair<std::uint64_t, std::uint64_t>> &blocks) {
+    std::string b("\x89KDT\r\n\x1a\n", 8);
+    auto put = [&](const auto &x) { b.append(reinterpret_cast<const char *>(&x), sizeof x); };
+    put(std::uint32_t{1});           // version
+    put(std::uint32_t{0x01020304});  // byte order
+    b.append("\x08"
+             "f"
+             "\x08"
+             "f"
+             "\0\0\0\0",
+             8);  // Key and Value: 8-byte floating
+    const std::uint64_t counts[6] = {1, 3, 3, 3, nodes.size(), blocks.size()};
+    put(counts);
+    for (int part = 0; part < 2; ++part)  // coordinates, then values
+        for (double x : {0.0, 1.0, 2.0})
+            put(x);
+    for (std::uint32_t i : {0u, 1u, 2u})
+        put(i);
+    for (const ForgedNode &n : nodes) {
+        put(n.low);
+        put(n.high);
+        put(n.right);
+        put(n.cmp);
+        put(n.end);
+    }
+    for (const auto &[beg, root] : blocks) {
+        put(beg);
+        put(root);
+    }
+    put(std::uint64_t{0});  // the checksum's place
+    resign(b);
+    return b;
+}
+
+// The first position and root of every block are checked before any tree is walked: the
+// walk of a block takes the next block's as its bounds, and a leaf that claims those
+// unchecked bounds would have the checks read past the arrays, or loop almost for ever.
+TEST(KD_TreeSaveTest, LoadChecksEveryBlockBeforeWalkingAny) {
+    const std::uint32_t far = std::uint32_t{1} << 20;
+    struct Case {
+        const char *name;
+        std::vector<ForgedNode> nodes;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"block 1 starts at position 2^20 of 3 points",
+         {{0, 0, 0, 0, far}, {0, 0, 0, far, 3}},
+         {{0, 0}, {far, 1}},
+         236},
+        {"block 1 names root node 5 of a 1-node array", {{0, 1, 2, 0, 1}}, {{0, 0}, {2, 5}}, 204},
+        {"block 2 starts before block 1",
+         {{0, 0, 0, 0, 1}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 3}},
+         {{0, 0}, {1, 1}, {0, 2}},
+         284},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = forge(c.nodes, c.blocks);
+        EXPECT_EQ(bytes.size(), c.bytes);
+        EXPECT_EQ(loadError<Tree>(bytes),
+                  "velk::KD_Tree::load: the search trees' ranges are out of order");
+    }
+    // The same shapes with bounds in order load.
+    EXPECT_EQ(loadError<Tree>(forge({{0, 0, 0, 0, 2}, {0, 0, 0, 2, 3}}, {{0, 0}, {2, 1}})),
+              "accepted");
+}
+
 }  // namespace

@@ -267,11 +267,12 @@ public:
         const char *why = _numbersFault();
         if (why == nullptr)
             why = _indicesFault();
-        for (size_t b = 0; why == nullptr && b < blocks.size(); ++b) {
+        // Every block's bounds before any tree is walked: a block's walk takes the next
+        // block's first position and root as its ends.
+        for (size_t b = 0; why == nullptr && b < blocks.size(); ++b)
             why = _blockFault(b);
-            if (why == nullptr)
-                why = _treeFault(b);
-        }
+        for (size_t b = 0; why == nullptr && b < blocks.size(); ++b)
+            why = _treeFault(b);
         return why;
     }
     /// The positions between the leaves' ends and the next ranges, once fault() found none.
