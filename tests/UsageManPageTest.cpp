@@ -126,6 +126,25 @@ TEST(UsageManPageTest, EscapesWhatRoffWouldRead) {
     EXPECT_NE(rendered(filled).find("word word .dot word"), std::string::npos) << filled;
 }
 
+// Paragraphs that start with empty lines, in the description, a command and the closing
+// text, and tabs in filled text: the linters find nothing, and the text stays.
+TEST(UsageManPageTest, BlankLinesAndTabsLintClean) {
+    velk::Usage usage("p");
+    usage.addUsageBegin("First line.\n\nAfter a blank.\tA tab.");
+    usage.addUsageBegin("\n \nStarts blank.");
+    ASSERT_TRUE(usage.addOption('a', "desc\n\nwith a blank\tand a tab"));
+    usage.addUsageEnd("\nThe end.");
+    velk::Usage command("cmd");
+    command.addUsageBegin("\nStarts blank too.");
+    ASSERT_TRUE(usage.addCommand(command));
+    const std::string page = usage.getManPage("1", "2027-01-04");
+    expectLintClean(page);
+    const std::string text = rendered(page);
+    for (const char *words : {"After a blank. A tab.", "Starts blank.", "with a blank and a tab",
+                              "The end.", "Starts blank too."})
+        EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+}
+
 TEST(UsageManPageTest, RefusesWhatWouldBreakItsHeading) {
     const velk::Usage conv = makeConv();
     EXPECT_THROW(conv.getManPage("", "2026-12-31"), std::invalid_argument);

@@ -215,6 +215,8 @@ class Usage {
     inline size_t _find(const String &long_name) const;
     // The long names of options[at], in registration order.
     inline Strings _namesOf(size_t at) const;
+    // The long names of every option, in registration order, in one pass over the table.
+    inline std::vector<Strings> _longNames() const;
 
 public:
     // ------------------------------------------------------------------------------ Definition
@@ -575,8 +577,9 @@ public:
     inline String getManPage(const String &section, const String &date) const;
 
 private:
-    // This description as the renderers read it.
-    inline detail::usage::CommandLineView _view() const;
+    // This description as the renderers read it; with whole false, each command holds
+    // only its word and paragraphs (what the help text shows of it).
+    inline detail::usage::CommandLineView _view(bool whole = true) const;
     // One option of it, at position in the registration order, with its long names in
     // the lookup order.
     inline static detail::usage::OptionView _optionView(const Option &option, size_t position,

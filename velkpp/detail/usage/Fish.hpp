@@ -289,6 +289,18 @@ inline std::string fishScope(const CompletionScopes &scopes, size_t s, const std
     return out;
 }
 
+/// name as `complete -c` takes it: fish reads that argument as a token once more, so its
+/// backslashes and quotes are escaped.
+inline std::string fishCommandName(const std::string &name) {
+    std::string out;
+    for (const char c : name) {
+        if (c == '\\' || c == '\'' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 inline std::string fishCompletion(const CommandLineView &view) {
     const CompletionScopes scopes(view);
     const std::string id = functionId(view.name);
@@ -297,7 +309,7 @@ inline std::string fishCompletion(const CommandLineView &view) {
                       ".fish,\n# or source it.\n\n" + fishTable(scopes, id) + "\n" +
                       stringReplace(fishDriver(), "__velk_@", "__velk_" + id) + "\n";
     for (size_t s = 0; s < scopes.views.size(); ++s)
-        out += fishScope(scopes, s, id, fishQuoted(view.name));
+        out += fishScope(scopes, s, id, fishQuoted(fishCommandName(view.name)));
     return out;
 }
 
