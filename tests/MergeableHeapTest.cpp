@@ -543,4 +543,22 @@ TYPED_TEST(MergeableHeapOrderTest, MatchesPlainVersionAndMultiset) {
     }
 }
 
+#if defined(VELKPP_CHECK_INVARIANTS)
+// A comparison that changes its mind leaves the elements out of the order it now gives: the
+// check after the next change finds that, names the invariant and stops the program.
+TEST(MergeableHeapTest, InvariantCheckStopsAtBrokenOrder) {
+    bool flipped = false;
+    const std::function<bool(int, int)> order = [&flipped](int a, int b) {
+        return flipped ? b < a : a < b;
+    };
+    velk::MergeableHeap<int, std::function<bool(int, int)>> h(order);
+    for (int i = 0; i < 10; ++i)
+        h.push(i);
+    flipped = true;
+    EXPECT_DEATH(
+        h.push(-1),
+        "velk::MergeableHeap: invariant broken: no child is greater than its parent\nsize 11");
+}
+#endif
+
 }  // namespace

@@ -23,9 +23,8 @@ constexpr bool checkInvariants = false;
 /// Reports a broken invariant and ends the program, under NDEBUG too: prints
 /// "velk::<structure>: invariant broken: <invariant>", then the structure's dump, to
 /// stderr, and calls std::abort. A structure's verify calls it; nothing else does.
-[[noreturn]] VELKPP_DETAIL_COLD inline void invariantFailed(const char *structure,
-                                                           const char *invariant,
-                                                           const std::string &dump) {
+[[noreturn]] VELKPP_DETAIL_COLD inline void
+invariantFailed(const char *structure, const char *invariant, const std::string &dump) {
     std::fprintf(stderr, "velk::%s: invariant broken: %s\n%s\n", structure, invariant,
                  dump.c_str());
     std::fflush(stderr);

@@ -56,6 +56,10 @@ class MergeableHeap : private detail::HeapCompare<Compare> {
     /// Melds in a new node holding Element(args...); on a throw nothing changes.
     template <typename... Args>
     inline void _insert(Args &&...args);
+    /// With VELKPP_CHECK_INVARIANTS, checks every node's weight (one more than its
+    /// children's), the leftist rule (the left child weighs no less than the right) and the
+    /// order (no child above its parent), and reports the first node that breaks one. O(n).
+    inline void _verify() const;
 
 public:
     /// An empty heap with a default-constructed comparison.

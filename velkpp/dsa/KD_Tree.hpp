@@ -8,8 +8,8 @@
 
 #include "KD_Tree.h"
 
-#include "../detail/ParallelFor.hpp"
 #include "../detail/Error.hpp"
+#include "../detail/ParallelFor.hpp"
 #include "../utility.hpp"
 #include "detail/KdCandidates.hpp"
 #include "detail/KdFile.hpp"

@@ -40,7 +40,8 @@ namespace velk {
 /// \snippet ExamplesTest.cpp MutableHeap
 template <typename Element, typename Compare = std::less<Element>>
 class MutableHeap : private detail::HeapCompare<Compare> {
-    // Where an element sits in the array; while free, the address of the next free cell.
+    // Where an element sits in the array; while free, the address of the next free cell,
+    // which _nextFree and _linkFree alone read and write.
     struct Cell {
         size_t place;
     };
@@ -89,7 +90,10 @@ public:
     };
 
 private:
+    /// The free cell after _cell on the free list, or null.
     inline static Cell *_nextFree(const Cell *_cell) noexcept;
+    /// Links the free cell _cell to _next on the free list.
+    inline static void _linkFree(Cell *_cell, Cell *_next) noexcept;
     /// Adds a block of at least _count cells to the free list.
     inline void _grow(size_t _count);
     /// Takes a cell off the free list; requires one there.
@@ -125,6 +129,10 @@ private:
     /// Restores the order after entries were appended from _first on: each rises, or the
     /// whole array is rebuilt when that costs less.
     inline void _restoreFrom(size_t _first) noexcept;
+    /// With VELKPP_CHECK_INVARIANTS, checks the 4-ary order (no entry above its parent),
+    /// every live cell's place (the entry there names it) and the free list (free cells
+    /// only, and no more than the blocks hold), and reports the first that breaks. O(n).
+    inline void _verify() const noexcept;
 
 public:
     /// An empty heap with a default-constructed comparison.
@@ -180,9 +188,9 @@ public:
     /// Removes the top element and returns it, moved out: move-only elements come out whole.
     /// Throws: std::out_of_range on an empty heap, changing nothing.
     inline Element extract();
-    /// The number of elements.
+    /// \copydoc MergeableHeap::size()
     inline size_t size() const noexcept;
-    /// 1 when the heap holds no element, else 0.
+    /// \copydoc MergeableHeap::empty()
     inline size_t empty() const noexcept;
     /// Makes room for _count elements in all, so that pushes up to that many allocate
     /// nothing. Throws: std::length_error or std::bad_alloc, changing nothing.

@@ -6,11 +6,13 @@
 #include "MutableHeap.h"
 
 #include "../detail/Error.hpp"
+#include "../detail/Invariant.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -28,6 +30,11 @@ inline auto MutableHeap<Element, Compare>::_nextFree(const Cell *_cell) noexcept
 }
 
 template <typename Element, typename Compare>
+inline void MutableHeap<Element, Compare>::_linkFree(Cell *_cell, Cell *_next) noexcept {
+    _cell->place = static_cast<size_t>(reinterpret_cast<uintptr_t>(_next));
+}
+
+template <typename Element, typename Compare>
 inline void MutableHeap<Element, Compare>::_grow(size_t _count) {
     Block *const block = new Block{blocks, std::vector<Cell>(_count)};  // may throw: no change
     blocks = block;
@@ -35,7 +42,7 @@ inline void MutableHeap<Element, Compare>::_grow(size_t _count) {
     // Linked in address order, so that consecutive pushes take neighbouring cells.
     Cell *next = free_cells;
     for (size_t i = _count; i-- > 0;) {
-        block->cells[i].place = static_cast<size_t>(reinterpret_cast<uintptr_t>(next));
+        _linkFree(&block->cells[i], next);
         next = &block->cells[i];
     }
     free_cells = next;
@@ -50,7 +57,7 @@ inline auto MutableHeap<Element, Compare>::_takeCell() noexcept -> Cell * {
 
 template <typename Element, typename Compare>
 inline void MutableHeap<Element, Compare>::_freeCell(Cell *_cell) noexcept {
-    _cell->place = static_cast<size_t>(reinterpret_cast<uintptr_t>(free_cells));
+    _linkFree(_cell, free_cells);
     free_cells = _cell;
 }
 
@@ -167,6 +174,8 @@ inline auto MutableHeap<Element, Compare>::_insert(Args &&...args) -> Handle {
     entries.emplaceBack(cell, std::forward<Args>(args)...);  // may throw: nothing changed
     _takeCell();
     _rise(place);
+    if (detail::checkInvariants)
+        _verify();
     return Handle(cell);
 }
 
@@ -180,6 +189,8 @@ inline void MutableHeap<Element, Compare>::_replace(Handle _handle, Element &&_v
         _siftUp(place, std::move(entry));
     else
         _siftDown(place, std::move(entry));
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -205,7 +216,7 @@ inline void MutableHeap<Element, Compare>::_takeCells(MutableHeap &_other) noexc
         Cell *lastFree = _other.free_cells;
         while (_nextFree(lastFree) != nullptr)
             lastFree = _nextFree(lastFree);
-        lastFree->place = static_cast<size_t>(reinterpret_cast<uintptr_t>(free_cells));
+        _linkFree(lastFree, free_cells);
         free_cells = _other.free_cells;
     }
     cell_count += _other.cell_count;
@@ -229,6 +240,34 @@ inline void MutableHeap<Element, Compare>::_restoreFrom(size_t _first) noexcept 
     } else {
         for (size_t place = _first; place < count; ++place)
             _rise(place);
+    }
+}
+
+template <typename Element, typename Compare>
+inline void MutableHeap<Element, Compare>::_verify() const noexcept {
+    const size_t count = entries.size();
+    const Compare &order = this->compare();
+    const auto broken = [&](const char *invariant, size_t at) {
+        detail::invariantFailed("MutableHeap", invariant,
+                                "size " + std::to_string(count) + ", cells " +
+                                    std::to_string(cell_count) + "; at " + std::to_string(at));
+    };
+    if (count > cell_count)
+        broken("every element has a cell of its own", count);
+    for (size_t place = 0; place < count; ++place) {
+        if (entries[place].cell == nullptr || entries[place].cell->place != place)
+            broken("the cell of the entry at a place holds that place", place);
+        if (place > 0 && order(entries[(place - 1) / 4].value, entries[place].value))
+            broken("no entry is greater than its parent", place);
+    }
+    // A free cell that is live as well names an entry that names it back (_holds); a list
+    // longer than the cells left over has a cycle or holds a live cell twice.
+    size_t free = 0;
+    for (const Cell *cell = free_cells; cell != nullptr; cell = _nextFree(cell), ++free) {
+        if (free >= cell_count - count)
+            broken("the free list holds the cells no element holds", free);
+        if (cell->place < count && entries[cell->place].cell == cell)
+            broken("no free cell is an element's", free);
     }
 }
 
@@ -260,6 +299,8 @@ inline MutableHeap<Element, Compare>::MutableHeap(const MutableHeap &other)
         _releaseBlocks();
         throw;
     }
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -336,6 +377,8 @@ inline void MutableHeap<Element, Compare>::erase(Handle _handle) noexcept {
     const size_t place = _handle.cell->place;
     _freeCell(_handle.cell);
     _removeAt(place);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -358,6 +401,8 @@ inline void MutableHeap<Element, Compare>::pop() {
         detail::fail<std::out_of_range>("MutableHeap::pop", "the heap is empty");
     _freeCell(entries[0].cell);
     _removeAt(0);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -367,6 +412,8 @@ inline auto MutableHeap<Element, Compare>::extract() -> Element {
     Element value(std::move(entries[0].value));
     _freeCell(entries[0].cell);
     _removeAt(0);
+    if (detail::checkInvariants)
+        _verify();
     return value;
 }
 
@@ -382,9 +429,11 @@ inline size_t MutableHeap<Element, Compare>::empty() const noexcept {
 
 template <typename Element, typename Compare>
 inline void MutableHeap<Element, Compare>::reserve(size_t _count) {
-    entries.reserve(_count);
+    entries.reserve(_count, "MutableHeap::reserve");
     if (_count > cell_count)
         _grow(_count - cell_count);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -392,6 +441,8 @@ inline void MutableHeap<Element, Compare>::clear() noexcept {
     for (Entry &entry : entries)
         _freeCell(entry.cell);
     entries.clear();
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -403,7 +454,8 @@ inline void MutableHeap<Element, Compare>::merge(MutableHeap *_heap2) {
         entries.swap(_heap2->entries);  // in heap order already, every place as it was
     } else {
         if (count + added > entries.capacity())  // geometric growth: repeated melds stay linear
-            entries.reserve((std::max)(count + added, 2 * entries.capacity()));  // may throw
+            entries.reserve((std::max)(count + added, 2 * entries.capacity()),
+                            "MutableHeap::merge");  // may throw
         for (Entry &entry : _heap2->entries)
             entries.emplaceBack(std::move(entry));  // within the room reserved: cannot fail
         _heap2->entries.clear();
@@ -411,6 +463,8 @@ inline void MutableHeap<Element, Compare>::merge(MutableHeap *_heap2) {
     _takeCells(*_heap2);
     if (count > 0)
         _restoreFrom(count);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>

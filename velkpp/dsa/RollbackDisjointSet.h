@@ -28,6 +28,11 @@ class RollbackDisjointSet {
     std::vector<Record> history;  // one record per merge call, oldest first
 
     inline size_t _root(size_t a) const;
+    /// With VELKPP_CHECK_INVARIANTS, checks the bounds: one link and one count per element,
+    /// every link below n, as many roots as groups, each root's count from 1 up with the
+    /// counts summing to n, and every record's elements below n; reports the first broken.
+    /// O(n + records).
+    inline void _verify() const;
 
 public:
     /// _n singleton groups, 0 to _n-1, and no merge recorded.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// velkpp/detail/strings/Replace.hpp - the engine behind stringReplace: the search, one left-to-right
-// pass, and the sweep that gives the restart rule's result without restarting.
+// velkpp/detail/strings/Replace.hpp - the engine behind stringReplace: the search, one
+// left-to-right pass, and the sweep that gives the restart rule's result without restarting.
 #ifndef VELKPP_DETAIL_STRINGS_REPLACE_HPP
 #define VELKPP_DETAIL_STRINGS_REPLACE_HPP
 
