@@ -546,8 +546,9 @@ public:
     /// the markers filled, "(required)", "(default: D)", a line per described accepted
     /// value), one per operand, the commands under "Commands:" (each word and the first
     /// line of its first beginning paragraph), the closing paragraphs. Words are wrapped
-    /// at width bytes (a word longer than a line keeps a line of its own), blanks between
-    /// words become one, newlines in a text start a new line, and no line ends in a blank.
+    /// so that every line is shorter than width bytes (a word of width bytes or more keeps a
+    /// line of its own), blanks between words become one, newlines in a text start a new
+    /// line, and no line ends in a blank.
     /// Throws std::length_error as getUsage() does.
     inline String getHelp(size_t width = 80) const;
 
