@@ -356,6 +356,24 @@ TEST(UsageCompletionTest, FishLoadsAProgramNamedWithABackslash) {
     EXPECT_EQ(out.find("Invalid token"), std::string::npos) << out;
 }
 
+// fish shows each accepted value with its own description, and one without none, never the
+// option's.
+TEST(UsageCompletionTest, FishDescribesValuesByTheirOwn) {
+    if (!have("fish"))
+        GTEST_SKIP() << "fish is not installed";
+    velk::Usage usage("t");
+    ASSERT_TRUE(usage.addOption('p', "the pick", "WHAT", "", false) &&
+                usage.addOptionLong('p', "pick") && usage.addOptionValueAccept('p', "x", "an x") &&
+                usage.addOptionValueAccept('p', "y", ""));
+    const Sandbox box;
+    const std::string script = box.dir + "/script.fish";
+    writeFile(script, usage.getCompletion("fish"));
+    const std::string fish =
+        "source " + shellWord(script) + "; complete -C 't -p '; complete -C 't --pick='";
+    EXPECT_EQ(run("fish --no-config -c " + shellWord(fish) + " 2>&1"),
+              "x\tan x\ny\n--pick=x\tan x\n--pick=y\n");
+}
+
 TEST(UsageCompletionTest, RefusesOtherShellsAndNamelessPrograms) {
     const velk::Usage conv = makeConv();
     for (const char *shell : {"", "sh", "Bash", "tcsh", "bash "})

@@ -220,10 +220,15 @@ inline std::string fishOffer(WordKind kind, const std::string &id) {
 inline std::string fishValue(const OptionView &option, const std::string &id) {
     if (option.accepted.empty())
         return fishOffer(valueKind(option), id);
+    // fish gives a value without a description of its own the option's (-d on the same
+    // line); an empty one after a tab keeps it without.
+    const bool bare = !option.description.empty();
     std::string words;
     for (const auto &accepted : option.accepted)
         words += " " + fishWord(accepted.first) +
-                 (accepted.second.empty() ? "" : "\\t" + fishWord(headLine(accepted.second)));
+                 (!accepted.second.empty() ? "\\t" + fishWord(headLine(accepted.second))
+                  : bare                   ? "\\t"
+                                           : "");
     return " -f -a " + fishQuoted(words.substr(1));
 }
 
