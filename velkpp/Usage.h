@@ -568,10 +568,12 @@ public:
     /// and groff -man -ww find nothing in the page then, for texts in printable ASCII,
     /// unless a word is wider than a line of the page, which groff cannot break), then NAME
     /// (with the first line of the first beginning paragraph), SYNOPSIS, DESCRIPTION (the
-    /// beginning paragraphs), OPTIONS, OPERANDS and COMMANDS when there are any (each
+    /// beginning paragraphs, but a first one of one line, which NAME holds; left out when
+    /// none remains), OPTIONS, OPERANDS and COMMANDS when there are any (each
     /// command a subsection with its synopsis, paragraphs and options), and the closing
     /// paragraphs. Text that roff would read as a request (a line starting with '.' or
-    /// '\''), backslashes and the hyphens of option names are escaped; every other byte
+    /// '\''), backslashes and the hyphens of option names are escaped, names in bold are
+    /// never hyphenated; every other byte
     /// passes through, and blanks that end a line are dropped, as roff would drop them.
     /// Throws: std::invalid_argument for an empty name or section, or a name, section
     /// or date holding a control character.

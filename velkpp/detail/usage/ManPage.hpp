@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velk {
 namespace detail {
@@ -88,8 +89,10 @@ inline std::string roffArgument(const std::string &text) {
     return out + "\"";
 }
 
+/// word in bold, its hyphens minus signs; \% keeps roff from hyphenating it, since a name
+/// broken across lines could not be copied.
 inline std::string roffBold(const std::string &word) {
-    return "\\fB" + roffEscaped(word, true) + "\\fR";
+    return "\\fB\\%" + roffEscaped(word, true) + "\\fR";
 }
 
 inline std::string roffItalic(const std::string &word) {
@@ -228,8 +231,12 @@ inline std::string manHeading(const CommandLineView &view, const std::string &se
 inline std::string manPage(const CommandLineView &view, const std::string &section,
                            const std::string &date) {
     std::string out = manHeading(view, section, date);
-    if (!view.begin.empty())
-        out += ".SH DESCRIPTION\n" + manParagraphs(view.begin, false);
+    // A first paragraph of one line is NAME's, and is not repeated below it.
+    std::vector<std::string> description = view.begin;
+    if (!description.empty() && description.front().find('\n') == std::string::npos)
+        description.erase(description.begin());
+    if (!description.empty())
+        out += ".SH DESCRIPTION\n" + manParagraphs(description, false);
     if (!view.options.empty()) {
         out += ".SH OPTIONS\n";
         for (const OptionView &option : view.options)
