@@ -592,3 +592,6 @@ private:
 }  // namespace velk
 
 #endif  // VELKPP_USAGE_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "Usage.hpp"
