@@ -92,6 +92,7 @@ inline std::vector<HelpEntry> helpEntries(const CommandLineView &view) {
     for (const OptionView &option : view.options)
         registered[option.position] = &option;
     std::vector<HelpEntry> entries;
+    entries.reserve(registered.size() + view.operands.size() + view.commands.size());
     for (const OptionView *option : registered)
         entries.push_back(helpOptionEntry(*option));
     for (const OperandView &operand : view.operands)
