@@ -14,7 +14,7 @@ namespace velk {
 /// \par Example
 /// \snippet ExamplesTest.cpp DisjointSet
 class DisjointSet {
-    friend class MemberDisjointSet;  // its merges and checks go through _root and _merge
+    friend class MemberDisjointSet;  // its lookups and joins go through _root and _link
 
     size_t n;
     size_t sets;  // groups in the partition: n after reset, one fewer per joining merge
@@ -24,6 +24,8 @@ class DisjointSet {
     std::vector<unsigned char> depth;
 
     inline size_t _root(size_t now) const;
+    /// Joins the groups of the distinct roots a and b and returns the root that stays.
+    inline size_t _link(size_t a, size_t b);
     inline size_t _merge(size_t a, size_t b);
     inline void _check(const char *member, size_t a) const;
     /// With VELKPP_CHECK_INVARIANTS, checks the bounds: every link below n, as many roots
@@ -48,6 +50,9 @@ public:
     /// Root of a's group; compresses the path it walks.
     /// Throws: std::out_of_range when a is not below size(), changing nothing.
     inline size_t root(size_t a) const;
+    /// Whether a and b are in one group: root(a) == root(b), compressing both paths.
+    /// Throws: std::out_of_range when a or b is not below size(), changing nothing.
+    inline bool connected(size_t a, size_t b) const;
     /// The number of elements.
     inline size_t size() const;
     /// The number of disjoint groups: size() after reset, one fewer for each merge
@@ -101,6 +106,8 @@ public:
     /// Root of a's group, as DisjointSet::root.
     /// Throws: std::out_of_range when a is not below size(), changing nothing.
     inline size_t root(size_t a) const;
+    /// \copydoc DisjointSet::connected
+    inline bool connected(size_t a, size_t b) const;
     /// \copydoc DisjointSet::size()
     inline size_t size() const;
     /// \copydoc DisjointSet::getSetsCount()

@@ -31,11 +31,7 @@ inline size_t DisjointSet::_root(size_t now) const {
     return r;
 }
 
-inline size_t DisjointSet::_merge(size_t a, size_t b) {
-    a = _root(a);
-    b = _root(b);
-    if (a == b)
-        return a;
+inline size_t DisjointSet::_link(size_t a, size_t b) {
     --sets;
     unsigned char *const d = depth.data();
     if (d[a] > d[b]) {
@@ -46,6 +42,12 @@ inline size_t DisjointSet::_merge(size_t a, size_t b) {
     if (d[a] == d[b])
         ++d[b];
     return b;
+}
+
+inline size_t DisjointSet::_merge(size_t a, size_t b) {
+    a = _root(a);
+    b = _root(b);
+    return a == b ? a : _link(a, b);
 }
 
 inline void DisjointSet::_check(const char *member, size_t a) const {
@@ -100,6 +102,15 @@ inline size_t DisjointSet::root(size_t a) const {
     if (detail::checkInvariants)
         _verify();
     return r;
+}
+
+inline bool DisjointSet::connected(size_t a, size_t b) const {
+    _check("DisjointSet::connected", a);
+    _check("DisjointSet::connected", b);
+    const bool joined = _root(a) == _root(b);
+    if (detail::checkInvariants)
+        _verify();
+    return joined;
 }
 
 inline size_t DisjointSet::size() const { return n; }
@@ -168,6 +179,7 @@ inline std::vector<std::vector<size_t>> DisjointSet::getSets() const {
 }
 
 inline void MemberDisjointSet::_verify() const {
+    sets._verify();
     const size_t n = size();
     if (links.size() != n)
         detail::invariantFailed("MemberDisjointSet", "one link entry per element",
@@ -206,10 +218,19 @@ inline MemberDisjointSet::MemberDisjointSet(size_t _n) { reset(_n); }
 
 inline size_t MemberDisjointSet::root(size_t a) const {
     detail::checkElement("MemberDisjointSet::root", a, size());
-    const size_t r = sets.root(a);
+    const size_t r = sets._root(a);
     if (detail::checkInvariants)
         _verify();
     return r;
+}
+
+inline bool MemberDisjointSet::connected(size_t a, size_t b) const {
+    detail::checkElement("MemberDisjointSet::connected", a, size());
+    detail::checkElement("MemberDisjointSet::connected", b, size());
+    const bool joined = sets._root(a) == sets._root(b);
+    if (detail::checkInvariants)
+        _verify();
+    return joined;
 }
 
 inline size_t MemberDisjointSet::size() const { return sets.size(); }
@@ -231,12 +252,16 @@ inline void MemberDisjointSet::reset(size_t _n) {
 inline size_t MemberDisjointSet::merge(size_t a, size_t b) {
     detail::checkElement("MemberDisjointSet::merge", a, size());
     detail::checkElement("MemberDisjointSet::merge", b, size());
-    const size_t ra = sets.root(a), rb = sets.root(b);
-    const size_t r = sets.merge(ra, rb);  // the same roots and links as merge(a, b)
-    if (ra != rb) {
-        links[r].count = links[ra].count + links[rb].count;
-        std::swap(links[ra].next, links[rb].next);  // splices the two rings into one
+    // One lookup per element, as DisjointSet::merge makes: the same roots and links.
+    const size_t ra = sets._root(a), rb = sets._root(b);
+    if (ra == rb) {
+        if (detail::checkInvariants)
+            _verify();
+        return ra;
     }
+    const size_t r = sets._link(ra, rb);
+    links[r].count = links[ra].count + links[rb].count;
+    std::swap(links[ra].next, links[rb].next);  // splices the two rings into one
     if (detail::checkInvariants)
         _verify();
     return r;
@@ -258,7 +283,7 @@ inline size_t MemberDisjointSet::add() {
 
 inline size_t MemberDisjointSet::getSetSize(size_t a) const {
     detail::checkElement("MemberDisjointSet::getSetSize", a, size());
-    const size_t count = links[sets.root(a)].count;
+    const size_t count = links[sets._root(a)].count;
     if (detail::checkInvariants)
         _verify();
     return count;
@@ -267,7 +292,7 @@ inline size_t MemberDisjointSet::getSetSize(size_t a) const {
 inline std::vector<size_t> MemberDisjointSet::getSetMembers(size_t a) const {
     detail::checkElement("MemberDisjointSet::getSetMembers", a, size());
     std::vector<size_t> members;
-    members.reserve(links[sets.root(a)].count);
+    members.reserve(links[sets._root(a)].count);
     size_t i = a;
     do {
         members.push_back(i);

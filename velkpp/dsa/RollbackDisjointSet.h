@@ -44,6 +44,9 @@ public:
     /// Root of a's group. O(log n): no tree is deeper than log2 n + 1 levels.
     /// Throws: std::out_of_range when a is not below size().
     inline size_t root(size_t a) const;
+    /// Whether a and b are in one group: root(a) == root(b). O(log n).
+    /// Throws: std::out_of_range when a or b is not below size().
+    inline bool connected(size_t a, size_t b) const;
     /// Joins the groups of a and b, records the call, and returns the joined root: the
     /// root of the larger group stays; at equal sizes b's root stays. O(log n).
     /// Throws: std::out_of_range when a or b is not below size(); std::bad_alloc. Either

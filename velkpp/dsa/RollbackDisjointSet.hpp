@@ -56,6 +56,12 @@ inline size_t RollbackDisjointSet::root(size_t a) const {
     return _root(a);
 }
 
+inline bool RollbackDisjointSet::connected(size_t a, size_t b) const {
+    detail::checkElement("RollbackDisjointSet::connected", a, size());
+    detail::checkElement("RollbackDisjointSet::connected", b, size());
+    return _root(a) == _root(b);
+}
+
 inline size_t RollbackDisjointSet::merge(size_t a, size_t b) {
     detail::checkElement("RollbackDisjointSet::merge", a, size());
     detail::checkElement("RollbackDisjointSet::merge", b, size());
