@@ -1,17 +1,31 @@
 // SPDX-License-Identifier: MIT
 // Disjoint set against Boost's disjoint_sets and a plain union by size with path
-// halving: built over n elements, n random unions, then n random lookups (n up to 1e7).
+// halving: built over n elements, n random unions, then n random lookups (n up to 1e7);
+// Kruskal's union-find over a presorted graph of 1e6 nodes and 8e6 edges; and the
+// concurrent set's mergeAll of 5e7 pairs over 1e7 elements on several threads against
+// DisjointSet on one.
+#include <velkpp/dsa/ConcurrentDisjointSet.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
 #include <velkpp/dsa/RollbackDisjointSet.hpp>
+
+#include "RunBenchmarks.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/pending/disjoint_sets.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -199,8 +213,171 @@ void BM_Backtrack(benchmark::State &state) {
     }
 }
 
+// Kruskal's loop over 8e6 random edges of 1e6 nodes, weights 1 to 1000, sorted by weight
+// beforehand: only the union-find is timed. Each structure reports whether a merge joined two
+// groups (MemberDisjointSet through the group count, which merge lowers by one when it joins);
+// the WithSizes rows also read the size of the first node's group after every merge.
+constexpr size_t kruskalNodes = 1000000, kruskalEdges = 8000000;
+
+struct Edge {
+    size_t weight, u, v;
+};
+
+const std::vector<Edge> &kruskalEdgesSorted() {
+    static std::vector<Edge> edges;
+    if (edges.empty()) {
+        std::mt19937_64 rng(2027);
+        std::uniform_int_distribution<size_t> node(0, kruskalNodes - 1), weight(1, 1000);
+        edges.resize(kruskalEdges);
+        for (Edge &e : edges)
+            e = {weight(rng), node(rng), node(rng)};
+        std::stable_sort(edges.begin(), edges.end(),
+                         [](const Edge &a, const Edge &b) { return a.weight < b.weight; });
+    }
+    return edges;
+}
+
+struct KruskalMembers {
+    velk::MemberDisjointSet sets{kruskalNodes};
+    bool join(size_t u, size_t v) {
+        const size_t before = sets.getSetsCount();
+        sets.merge(u, v);
+        return sets.getSetsCount() != before;
+    }
+    size_t sizeOf(size_t u) const { return sets.getSetSize(u); }
+};
+
+struct KruskalHalving {
+    Halving sets{kruskalNodes};
+    bool join(size_t u, size_t v) {
+        u = sets.find(u);
+        v = sets.find(v);
+        if (u == v)
+            return false;
+        if (sets.size[u] < sets.size[v])
+            std::swap(u, v);
+        sets.parent[v] = u;
+        sets.size[u] += sets.size[v];
+        return true;
+    }
+    size_t sizeOf(size_t u) { return sets.size[sets.find(u)]; }
+};
+
+template <typename Sets, bool withSizes>
+void BM_Kruskal(benchmark::State &state) {
+    const std::vector<Edge> &edges = kruskalEdgesSorted();
+    size_t total = 0, sizes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Sets d;  // its allocation and setting up are outside the timing
+        total = sizes = 0;
+        state.ResumeTiming();
+        for (const Edge &e : edges) {
+            if (d.join(e.u, e.v))
+                total += e.weight;
+            if (withSizes)
+                sizes += d.sizeOf(e.u);
+        }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(sizes);
+    }
+    static size_t wantTotal = 0, wantSizes = 0;
+    if (wantTotal == 0)
+        wantTotal = total;
+    if (withSizes && wantSizes == 0)
+        wantSizes = sizes;
+    if (total != wantTotal || (withSizes && sizes != wantSizes)) {
+        std::fprintf(stderr, "Kruskal: the forests differ\n");
+        std::exit(1);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kruskalEdges));
+}
+
+// mergeAll of 5e7 random pairs over 1e7 elements on state.range(0) threads, against
+// DisjointSet merging the same pairs on one thread; the partitions are checked equal once.
+constexpr size_t mergeAllN = 10000000, mergeAllPairs = 50000000;
+
+const std::vector<std::pair<size_t, size_t>> &mergeAllWork() {
+    static std::vector<std::pair<size_t, size_t>> pairs;
+    if (pairs.empty()) {
+        std::mt19937_64 rng(41);
+        std::uniform_int_distribution<size_t> pick(0, mergeAllN - 1);
+        pairs.resize(mergeAllPairs);
+        for (auto &p : pairs)
+            p = {pick(rng), pick(rng)};
+    }
+    return pairs;
+}
+
+void BM_MergeAll_concurrent(benchmark::State &state) {
+    const auto &pairs = mergeAllWork();
+    const auto threads = unsigned(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        velk::ConcurrentDisjointSet d(mergeAllN);
+        state.ResumeTiming();
+        d.mergeAll(pairs, threads);
+        benchmark::DoNotOptimize(d.getSetsCount());
+        state.PauseTiming();
+        checkOnce(mergeAllN, [&](size_t x) { return d.root(x); });
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(mergeAllPairs));
+}
+
+void BM_MergeAll_serial(benchmark::State &state) {
+    const auto &pairs = mergeAllWork();
+    for (auto _ : state) {
+        state.PauseTiming();
+        velk::DisjointSet d(mergeAllN);
+        state.ResumeTiming();
+        for (const auto &p : pairs)
+            d.merge(p.first, p.second);
+        benchmark::DoNotOptimize(d.getSetsCount());
+        state.PauseTiming();
+        checkOnce(mergeAllN, [&](size_t x) { return d.root(x); });
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(mergeAllPairs));
+}
+
+// The CPUs this process may run on (taskset's), not the machine's: what the threads get.
+unsigned cpusGiven() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return unsigned(CPU_COUNT(&set));
+#endif
+    return (std::max)(1u, std::thread::hardware_concurrency());
+}
+
+// T = min(8, the CPUs given) threads, and 1 and 2 for the shape of the curve.
+void registerMergeAll() {
+    const unsigned t = (std::min)(8u, cpusGiven());
+    auto *b = benchmark::RegisterBenchmark("BM_MergeAll_concurrent", BM_MergeAll_concurrent);
+    for (unsigned threads : {1u, 2u, t})
+        if (threads <= t && (threads < 3 || threads == t))
+            b->Arg(threads);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_MergeAll_serial", BM_MergeAll_serial)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 }  // namespace
 
+BENCHMARK_TEMPLATE(BM_Kruskal, KruskalMembers, false)
+    ->Name("BM_Kruskal_velkpp_members")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Kruskal, KruskalHalving, false)
+    ->Name("BM_Kruskal_halving")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Kruskal, KruskalMembers, true)
+    ->Name("BM_KruskalWithSizes_velkpp_members")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Kruskal, KruskalHalving, true)
+    ->Name("BM_KruskalWithSizes_halving")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Backtrack, Rollback)
     ->Name("BM_Backtrack_velkpp")
     ->Unit(benchmark::kMillisecond);
@@ -228,4 +405,7 @@ BENCHMARK_TEMPLATE(BM_UnionFind, Halving)
     ->Range(10000, 10000000)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    registerMergeAll();
+    return runBenchmarks(argc, argv);
+}

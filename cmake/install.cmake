@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Installation: the headers under include/velkpp/ (and the single header
 # include/velkpp.hpp with VELKPP_INSTALL_SINGLE_HEADER), a CMake package exporting
-# velkpp::velkpp under share/cmake/velkpp, velkpp.pc under share/pkgconfig, and the
-# licence and change log under share/doc/velkpp.
+# velkpp::velkpp under share/cmake/velkpp, velkpp.pc and velkpp-nothreads.pc
+# under share/pkgconfig, and the licence and change log under share/doc/velkpp.
 # Only the library target is installed; velkpp_warnings stays in the build tree.
 option(VELKPP_INSTALL "Generate the install rules" ${PROJECT_IS_TOP_LEVEL})
 if(NOT VELKPP_INSTALL)
@@ -44,8 +44,19 @@ install(FILES
 # velkpp.pc names the prefix given when installing (cmake --install --prefix), in its
 # normal form, so pkg-config prints a plain include directory. Written at install time,
 # when that prefix is known; a tree moved elsewhere is found with pkg-config --define-prefix.
+# velkpp.pc passes on what velkpp::velkpp does (-pthread, or -DVELKPP_NO_THREADS with that
+# option); velkpp-nothreads.pc is the single-threaded variant whatever the option, for
+# pkg-config users of a build with threads.
+if(VELKPP_NO_THREADS)
+  set(velkpp_pc_defines " -DVELKPP_NO_THREADS")
+  set(velkpp_pc_libs "")
+else()
+  set(velkpp_pc_defines "")
+  set(velkpp_pc_libs " -pthread")
+endif()
 set(VELKPP_PC_IN ${CMAKE_CURRENT_LIST_DIR}/velkpp.pc.in)
 set(VELKPP_PC_OUT ${PROJECT_BINARY_DIR}/velkpp.pc)
+set(VELKPP_PC_NOTHREADS_OUT ${PROJECT_BINARY_DIR}/velkpp-nothreads.pc)
 install(CODE "
   get_filename_component(VELKPP_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
   set(VELKPP_PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
@@ -53,6 +64,16 @@ install(CODE "
     set(VELKPP_PC_INCLUDEDIR \"\\\${prefix}/\${VELKPP_PC_INCLUDEDIR}\")
   endif()
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  set(VELKPP_PC_SUFFIX \"\")
+  set(VELKPP_PC_NOTE \"\")
+  set(VELKPP_PC_DEFINES \"${velkpp_pc_defines}\")
+  set(VELKPP_PC_LIBS \"${velkpp_pc_libs}\")
   configure_file(\"${VELKPP_PC_IN}\" \"${VELKPP_PC_OUT}\" @ONLY)
+  set(VELKPP_PC_SUFFIX -nothreads)
+  set(VELKPP_PC_NOTE \"; single-threaded (VELKPP_NO_THREADS)\")
+  set(VELKPP_PC_DEFINES \" -DVELKPP_NO_THREADS\")
+  set(VELKPP_PC_LIBS \"\")
+  configure_file(\"${VELKPP_PC_IN}\" \"${VELKPP_PC_NOTHREADS_OUT}\" @ONLY)
 ")
-install(FILES ${VELKPP_PC_OUT} DESTINATION ${VELKPP_INSTALL_PKGCONFIGDIR})
+install(FILES ${VELKPP_PC_OUT} ${VELKPP_PC_NOTHREADS_OUT}
+  DESTINATION ${VELKPP_INSTALL_PKGCONFIGDIR})

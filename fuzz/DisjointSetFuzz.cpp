@@ -6,11 +6,14 @@
 //   ties to the second argument): roots identical, not only the partition, and the group
 //   count, sizes, members and the list of groups; a refused call must change nothing;
 // - RollbackDisjointSet against a snapshot after every merge call;
-// - WeightedDisjointSet against hidden values drawn from the input.
+// - WeightedDisjointSet against hidden values drawn from the input;
+// - ConcurrentDisjointSet against relabelling, every root the smallest of its group, with
+//   mergeAll on one or two threads and bad pairs refused whole.
 #include "DisjointSetModel.h"
 #include "FuzzInput.h"
 #include "RollbackDisjointSetModel.h"
 
+#include <velkpp/dsa/ConcurrentDisjointSet.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
 #include <velkpp/dsa/RollbackDisjointSet.hpp>
 #include <velkpp/dsa/WeightedDisjointSet.hpp>
@@ -90,6 +93,19 @@ struct PlainSets {
                        "root out of range did not throw");
     }
 
+    void stepConnected(FuzzInput &in) {
+        const size_t a = element(in, n()), b = element(in, n());
+        if (a < n() && b < n()) {
+            const bool want = m.label[a] == m.label[b];
+            FUZZ_CHECK(ds.connected(a, b) == want && ms.connected(a, b) == want,
+                       call("connected", a, b));
+            return;
+        }
+        FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { (void)ds.connected(a, b); }) &&
+                       velkfuzz::throws<std::out_of_range>([&] { (void)ms.connected(a, b); }),
+                   "connected out of range did not throw");
+    }
+
     void stepReset(FuzzInput &in) {
         const size_t size = in.below(65);
         ds.reset(size);
@@ -163,7 +179,10 @@ struct PlainSets {
                 stepMerge(in);
                 break;
             case 3:
-                stepRoot(in);
+                if (in.flag())
+                    stepRoot(in);
+                else
+                    stepConnected(in);
                 break;
             case 4:
                 stepReset(in);
@@ -243,12 +262,18 @@ struct RollbackSets {
     }
 
     void stepSize(FuzzInput &in) {
-        const size_t a = element(in, n());
+        const size_t a = element(in, n()), b = element(in, n());
         if (a < n())
             FUZZ_CHECK(ds.getSetSize(a) == m.now().size[m.now().label[a]], "getSetSize");
         else
             FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { (void)ds.getSetSize(a); }),
                        "getSetSize out of range did not throw");
+        if (a < n() && b < n())
+            FUZZ_CHECK(ds.connected(a, b) == (m.now().label[a] == m.now().label[b]),
+                       call("RollbackDisjointSet::connected", a, b));
+        else
+            FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { (void)ds.connected(a, b); }),
+                       "RollbackDisjointSet::connected out of range did not throw");
     }
 
     void run(FuzzInput &in) {
@@ -343,13 +368,112 @@ struct WeightedSets {
     }
 };
 
+// ConcurrentDisjointSet on the fuzzer's one thread (and mergeAll's helpers) against
+// relabelling: the partition, and every root the smallest element of its group.
+struct ConcurrentSets {
+    velk::ConcurrentDisjointSet ds;
+    DisjointSetModel m;
+
+    explicit ConcurrentSets(size_t n) : ds(n), m(n) {}
+    size_t n() const { return m.label.size(); }
+
+    size_t smallest(size_t a) const {
+        for (size_t i = 0; i < a; ++i)
+            if (m.label[i] == m.label[a])
+                return i;
+        return a;
+    }
+
+    void checkAll() const {
+        FUZZ_CHECK(ds.getSetsCount() == m.groups(), "ConcurrentDisjointSet::getSetsCount()");
+        for (size_t i = 0; i < n(); ++i)
+            FUZZ_CHECK(ds.root(i) == smallest(i),
+                       "ConcurrentDisjointSet::root(" + std::to_string(i) + ")");
+    }
+
+    void stepMerge(FuzzInput &in) {
+        const size_t a = element(in, n()), b = element(in, n());
+        if (a < n() && b < n()) {
+            const size_t want = (std::min)(smallest(a), smallest(b));
+            m.merge(a, b);
+            FUZZ_CHECK(ds.merge(a, b) == want, call("ConcurrentDisjointSet::merge", a, b));
+            return;
+        }
+        FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { (void)ds.merge(a, b); }),
+                   "ConcurrentDisjointSet::merge out of range did not throw");
+        checkAll();
+    }
+
+    void stepLookup(FuzzInput &in) {
+        const size_t a = element(in, n()), b = element(in, n());
+        if (a < n() && b < n()) {
+            FUZZ_CHECK(ds.root(a) == smallest(a), "ConcurrentDisjointSet::root");
+            FUZZ_CHECK(ds.connected(a, b) == (m.label[a] == m.label[b]),
+                       call("ConcurrentDisjointSet::connected", a, b));
+            return;
+        }
+        FUZZ_CHECK(velkfuzz::throws<std::out_of_range>([&] { (void)ds.connected(a, b); }),
+                   "ConcurrentDisjointSet::connected out of range did not throw");
+    }
+
+    // Up to 15 pairs on one or two threads; a pair out of range refuses them all, naming the
+    // first bad position.
+    void stepMergeAll(FuzzInput &in) {
+        std::vector<std::pair<size_t, size_t>> pairs(in.below(16));
+        size_t bad = pairs.size();
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            pairs[i] = {element(in, n()), element(in, n())};
+            if (bad == pairs.size() && (pairs[i].first >= n() || pairs[i].second >= n()))
+                bad = i;
+        }
+        const unsigned threads = 1 + unsigned(in.flag());
+        if (bad < pairs.size()) {
+            std::string what;
+            try {
+                ds.mergeAll(pairs, threads);
+            } catch (const std::out_of_range &e) {
+                what = e.what();
+            }
+            const std::string want = "velk::ConcurrentDisjointSet::mergeAll: pair " +
+                                     std::to_string(bad) + " holds element ";
+            FUZZ_CHECK(what.compare(0, want.size(), want) == 0, "mergeAll refused: " + what);
+            checkAll();
+            return;
+        }
+        ds.mergeAll(pairs, threads);
+        for (const auto &p : pairs)
+            m.merge(p.first, p.second);
+    }
+
+    void run(FuzzInput &in) {
+        while (!in.empty()) {
+            switch (in.byte() % 4) {
+            case 0:
+                stepMerge(in);
+                break;
+            case 1:
+                stepLookup(in);
+                break;
+            case 2:
+                stepMergeAll(in);
+                break;
+            default:
+                checkAll();
+            }
+        }
+        checkAll();
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput in(data, size);
     const uint8_t which = in.byte();
     const size_t n = in.below(65);
-    if (which % 4 == 2) {
+    if (which % 8 == 4) {
+        ConcurrentSets(n).run(in);
+    } else if (which % 4 == 2) {
         RollbackSets(n).run(in);
     } else if (which % 4 == 3) {
         if (n > 0)

@@ -24,7 +24,6 @@ public:
     FuzzInput(const uint8_t *_data, size_t _size) : data(_data), size(_size) {}
 
     bool empty() const { return size == 0; }
-    size_t remaining() const { return size; }
 
     uint8_t byte() {
         if (size == 0)

@@ -8,6 +8,8 @@ set(VELKPP_FUZZ_HARNESSES
   Usage usage 2
   DisjointSet disjoint_set 1
   Heap heap 1
+  IndexedHeap indexed_heap 1
+  RadixHeap radix_heap 1
   KD_Tree kd_tree 2
   KD_TreeLoad kd_tree_load 2
 )

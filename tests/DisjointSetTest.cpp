@@ -254,6 +254,43 @@ TEST(DisjointSetTest, MatchesRelabellingModel) {
     }
 }
 
+// connected against the relabelling model, for each set that has it (the partition, not the
+// root rule, decides it), then elements out of range refused by name with nothing changed.
+template <typename Sets>
+void checkConnected(const std::string &name) {
+    SCOPED_TRACE(name);
+    std::mt19937_64 rng(4242);
+    for (size_t n : {1u, 9u, 120u}) {
+        Sets d(n);
+        DisjointSetModel m(n);
+        std::uniform_int_distribution<size_t> pick(0, n - 1);
+        for (int step = 0; step < 600; ++step) {
+            const size_t x = pick(rng), y = pick(rng), a = pick(rng), b = pick(rng);
+            d.merge(x, y);
+            m.merge(x, y);
+            ASSERT_EQ(d.connected(a, b), m.label[a] == m.label[b]) << "n " << n << " step " << step;
+        }
+    }
+    Sets d(3);
+    d.merge(0, 1);
+    try {
+        (void)d.connected(0, 3);
+        ADD_FAILURE() << "no throw";
+    } catch (const std::out_of_range &e) {
+        EXPECT_EQ(std::string(e.what()), "velk::" + name + "::connected: element 3 is not below 3");
+    }
+    EXPECT_THROW((void)d.connected(7, 0), std::out_of_range);
+    EXPECT_TRUE(d.connected(1, 0));
+    EXPECT_FALSE(d.connected(2, 0));
+    EXPECT_EQ(d.getSetsCount(), 2u);
+}
+
+TEST(DisjointSetTest, ConnectedMatchesModel) {
+    checkConnected<velk::DisjointSet>("DisjointSet");
+    checkConnected<velk::MemberDisjointSet>("MemberDisjointSet");
+    checkConnected<velk::RollbackDisjointSet>("RollbackDisjointSet");
+}
+
 // Every group from the labels: in the order of the smallest member, members ascending.
 std::vector<std::vector<size_t>> modelSets(const DisjointSetModel &m) {
     std::vector<std::vector<size_t>> sets;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/MergeableHeap.hpp>
 
+#include "HeapRangeFixture.h"
 #include "HeapTieFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -541,6 +543,43 @@ TYPED_TEST(MergeableHeapOrderTest, MatchesPlainVersionAndMultiset) {
             EXPECT_EQ(ours[h].empty(), 1u);
         }
     }
+}
+
+#if defined(VELKPP_CHECK_INVARIANTS)
+// A comparison that changes its mind leaves the elements out of the order it now gives: the
+// check after the next change finds that, names the invariant and stops the program.
+TEST(MergeableHeapTest, InvariantCheckStopsAtBrokenOrder) {
+    bool flipped = false;
+    const std::function<bool(int, int)> order = [&flipped](int a, int b) {
+        return flipped ? b < a : a < b;
+    };
+    velk::MergeableHeap<int, std::function<bool(int, int)>> h(order);
+    for (int i = 0; i < 10; ++i)
+        h.push(i);
+    flipped = true;
+    EXPECT_DEATH(
+        h.push(-1),
+        "velk::MergeableHeap: invariant broken: no child is greater than its parent\nsize 11");
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+TEST(MergeableHeapTest, RangeConstructionHoldsTheRangeEarliestOnTop) {
+    static_assert(!std::is_constructible<velk::MergeableHeap<int>, int, int>::value,
+                  "the range constructor takes iterators only");
+    for (const std::vector<Ranked> &range : rangeCases()) {
+        SCOPED_TRACE(range.size());
+        velk::MergeableHeap<Ranked, RankedLess> h(range.begin(), range.end());
+        ASSERT_NO_FATAL_FAILURE(expectBuiltFrom(h, range));
+    }
+    expectInputRangesWork<velk::MergeableHeap>();
+}
+
+TEST(MergeableHeapTest, SizeStaysAsItWas) {
+    static_assert(sizeof(velk::MergeableHeap<int>) == sizeof(void *), "");
 }
 
 }  // namespace

@@ -72,6 +72,19 @@ class Usage {
         double number_min, number_max;
 
     public:
+        /// A value as the option's kind reads it: whether it reads as one, and whether
+        /// it lies within the range.
+        struct Reading {
+            bool read = false;
+            bool fits = true;
+            long long integer = 0;
+            double number = 0;
+        };
+
+    private:
+        std::vector<Reading> readings;  // values read by the kind; empty for text
+
+    public:
         inline Option();
         /// An optional option without a value.
         inline Option(unsigned char _opt, const String &_description);
@@ -80,6 +93,14 @@ class Usage {
                       const String &_value_default, bool _must_setup);
         /// Records a value and marks the option as given; checks nothing.
         inline void setValue(const String &_value);
+        /// The same, with the value's reading (reading(_value)), so that it is read once.
+        inline void setValue(const String &_value, const Reading &_reading);
+        /// value as the kind reads it; for text, read false and fits true.
+        inline Reading reading(const String &value) const;
+        /// The i-th recorded value as an integer or number into *out, or for i at or
+        /// past the count the default; false when that does not read as one.
+        inline bool getInteger(size_t i, long long *out) const;
+        inline bool getNumber(size_t i, double *out) const;
         /// The i-th recorded value; the default ("" when none) for i at or past the count.
         inline String getValue(size_t i) const;
         /// How many values were recorded (for an option without a value, how many
@@ -117,6 +138,8 @@ class Usage {
         inline void forgetParse();
         /// Takes definition's definition, keeping what the last parse recorded here.
         inline void redefine(const Option &definition);
+        /// Reads every recorded value again, by the kind in force.
+        inline void rereadValues();
         /// The accepted values as the usage text lists them: "'a', 'b' or 'c'"; "" for none.
         inline String getValueList() const;
         /// The description with "<type>" and "<values>" filled.
@@ -125,8 +148,9 @@ class Usage {
         /// the option's block, whose first line names every long name too
         /// ("    -x, --name TYPE ...").
         inline String getUsage(const Strings &long_names, bool detail) const;
-        /// The head of the option's --help line: "-x, --name=TYPE", "    --name[=TYPE]".
-        inline String getHelpHead(const Strings &long_names) const;
+        /// The two forms of getUsage: the summary form and the block.
+        inline String getSummaryForm(const Strings &long_names) const;
+        inline String getBlock(const Strings &long_names) const;
     };
 
     /// One named operand.
@@ -176,6 +200,7 @@ class Usage {
     size_t command_chosen;        // the last parse's command in commands; npos: none
     bool command_required;
 
+    // Shared by the sections below.
     // text with every byte outside printable ASCII written as \xNN.
     inline static String _printable(const String &text);
     // c in apostrophes, as messages quote an option character.
@@ -190,103 +215,9 @@ class Usage {
     inline size_t _find(const String &long_name) const;
     // The long names of options[at], in registration order.
     inline Strings _namesOf(size_t at) const;
-    // The option at, for the query where (the option spelled as the caller wrote it).
-    // Throws std::invalid_argument when at is npos.
-    inline const Option &_option(const char *where, size_t at, const String &spelled) const;
-    // The registration steps behind both forms of the calls taking an option.
-    inline bool _addOption(const Option &option, const String &long_name);
-    inline bool _addName(size_t at, const String &long_name, bool first);
-    inline bool _accept(size_t at, const String &value, const String &description);
-    inline bool _optional(size_t at);
-    inline bool _integer(size_t at, long long min, long long max);
-    inline bool _number(size_t at, double min, double max);
-    // The values of the option at as integers or numbers, for the reader where.
-    inline long long _integerOf(const char *where, size_t at, const String &spelled,
-                                size_t i) const;
-    inline double _numberOf(const char *where, size_t at, const String &spelled, size_t i) const;
-    // Where each of other's options is here, by character or first long name, into
-    // *target; false when one is not here.
-    inline bool _targets(const Usage &other, std::vector<size_t> *target) const;
-    // The lookup table once the options at target took other's names: each in the place
-    // of its first old name, or at the end.
-    inline Names _renamed(const Usage &other, const std::vector<size_t> &target) const;
-    // Whether the operands' shape holds: no operand after a repeated one, no required
-    // one after an optional one, names unique and not empty.
-    inline static bool _operandsFit(const Operands &list);
-
-    // The steps of setArguments. Each returns false with the message of the first error
-    // it finds in *message; prog is the name that messages give.
-    // argc and argv as the calling program must pass them (misuse, not the user's error).
-    inline bool _checkArgv(int argc, char **argv, String *message) const;
-    // Replaces each "@FILE" before "--" in args by the arguments in FILE, nested files too.
-    inline bool _expand(const String &prog, Strings *args, String *message) const;
-    // What one expansion has read: the files being read within each other (a cycle),
-    // whether "--" was seen, and how many files and bytes in all, which are bounded: a
-    // file that names another twice doubles the line with each level of nesting.
-    struct Expansion {
-        Strings chain;
-        bool ended = false;
-        size_t files = 0;
-        size_t bytes = 0;
-    };
-    inline bool _expandInto(const String &prog, const Strings &in, size_t from, Expansion *state,
-                            Strings *out, String *message) const;
-    // The value of option (spelled as written, "-x" or "--name"): *attached when not null,
-    // else its default when the value is optional, else the next argument, moving *i on
-    // to it.
-    inline bool _readValue(const String &prog, Option &option, const String &spelled,
-                           const String *attached, const Strings &args, size_t *i, String *message);
-    // The cluster args[*i] ("-abc", "-ovalue"); an option that takes the next argument as
-    // its value moves *i on to it.
-    inline bool _readCluster(const String &prog, const Strings &args, size_t *i, String *message);
-    // The long option args[*i] ("--name", "--name=value", "--name value", or a prefix of
-    // a name); one that takes the next argument as its value moves *i on to it.
-    inline bool _readLong(const String &prog, const Strings &args, size_t *i, String *message);
-    // The message for arg, a long option that selects none: unrecognized (typed has no
-    // match) or ambiguous (between the names given).
-    inline String _unknownLong(const String &prog, const String &arg, const String &typed,
-                               const Strings &ambiguous) const;
-    // The name entry typed whole, or else the option glibc's rule finds for a prefix:
-    // npos when there is none, or when it is ambiguous, its names then in *ambiguous.
-    inline size_t _findLong(const String &typed, Strings *ambiguous) const;
-    // "; did you mean 'x'?" for the nearest of known to typed, "" when none is near.
-    inline String _suggest(const String &typed, const Strings &known, const String &prefix) const;
-    // Records value for option, spelled as the caller wrote it ("-m", "--mode"); false
-    // with the message when option does not accept it.
-    inline bool _take(const String &prog, Option &option, const String &value,
-                      const String &spelled, String *message) const;
-    // After the scan: every required option without a default was given.
-    inline bool _checkRequired(const String &prog, String *message) const;
-    // After that: the operands given to the named operands, none missing, none extra.
-    inline bool _assignOperands(const String &prog, String *message);
-    // The scan of args[first ..] with this description's options and operands: with
-    // commands, up to the command word, whose command then parses the rest.
-    inline bool _parse(const String &prog, const Strings &args, size_t first, String *message);
-    // The command word args[at] and the command's parse of what follows it.
-    inline bool _parseCommand(const String &prog, const Strings &args, size_t at, String *message);
-    // The command whose word is word; npos when there is none.
-    inline size_t _findCommand(const String &word) const;
-    // Forgets what the last parse recorded, in the commands too.
-    inline void _forgetParse();
-    // This description as the completion scripts and the manual page read it.
-    inline detail::usage::CommandLineView _view() const;
-    // One option of it, with its long names in the lookup order.
-    inline static detail::usage::OptionView _optionView(const Option &option, Strings long_names);
-
-    // One entry of the --help list: its head ("  -x, --name=TYPE") and its paragraphs
-    // (the description, then the described accepted values), written from one column.
-    struct HelpEntry {
-        String head;
-        Strings text;
-    };
-    // The --help text's pieces: the usage line, the entries of the options and operands,
-    // one entry laid out, the list.
-    inline String _helpUsageLine(size_t width) const;
-    inline std::vector<HelpEntry> _helpEntries() const;
-    inline static String _helpEntry(const HelpEntry &entry, size_t column, size_t width);
-    inline String _helpList(size_t width) const;
 
 public:
+    // ------------------------------------------------------------------------------ Definition
     /// A description with an empty name.
     inline Usage();
     /// A description of the program _name, which the heading and the messages give.
@@ -312,24 +243,6 @@ public:
     /// command of the same word here in the same way (refused as a whole when one is not
     /// here, at any depth).
     [[nodiscard]] inline bool update(const Usage &other);
-
-    /// Adds command, whose name is its word ("commit"): the first operand of a parse then
-    /// names a command, and the arguments after it are the command's own, parsed by its
-    /// description ("vcs -v commit -m msg": -v is the tool's, -m the command's), whose
-    /// messages name the path ("vcs commit: invalid option -- 'x'"). Commands nest.
-    /// Copies the definition only, as import does. False, and nothing changed, when the
-    /// name is empty, starts with '-' or is another command's word, or when this
-    /// description has operands (the first operand is the command word).
-    [[nodiscard]] inline bool addCommand(const Usage &command);
-    /// With required true, a parse without a command word fails ("vcs: missing command").
-    /// Off by default.
-    inline void setCommandRequired(bool required);
-    /// The word of the command the last parse chose; "" when it chose none.
-    inline String getCommand() const;
-    /// The description of the command the last parse chose, with what that parse recorded
-    /// for it (its options, operands and own command).
-    /// Throws: std::logic_error when the last parse chose no command.
-    inline const Usage &getCommandUsage() const;
 
     /// Adds an optional option without a value. False, and nothing changed, when opt
     /// already has an option or is 0 or '-'.
@@ -398,6 +311,61 @@ public:
     [[nodiscard]] inline bool addOperand(const String &operand_name, const String &description,
                                          bool required, bool repeated);
 
+    /// Appends a paragraph written before the option blocks.
+    inline void addUsageBegin(const String &paragraph);
+    /// Appends a paragraph written after the option blocks.
+    inline void addUsageEnd(const String &paragraph);
+
+private:
+    // The registration steps behind both forms of the calls taking an option.
+    inline bool _addOption(const Option &option, const String &long_name);
+    inline bool _addName(size_t at, const String &long_name, bool first);
+    inline bool _accept(size_t at, const String &value, const String &description);
+    inline bool _optional(size_t at);
+    inline bool _integer(size_t at, long long min, long long max);
+    inline bool _number(size_t at, double min, double max);
+    // Whether other may be imported: none of its characters, long names or command words
+    // taken here, and the operands joined (into *joined) fit, without commands beside.
+    inline bool _importable(const Usage &other, Operands *joined) const;
+    // Where each of other's options is here, by character or first long name, into
+    // *target; false when one is not here.
+    inline bool _targets(const Usage &other, std::vector<size_t> *target) const;
+    // The lookup table once the options at target took other's names: each in the place
+    // of its first old name, or at the end.
+    inline Names _renamed(const Usage &other, const std::vector<size_t> &target) const;
+    // The operands with other's definitions, into *redefined; false when other has an
+    // operand that is not here.
+    inline bool _redefinedOperands(const Usage &other, Operands *redefined) const;
+    // Whether the operands' shape holds: no operand after a repeated one, no required
+    // one after an optional one, names unique and not empty.
+    inline static bool _operandsFit(const Operands &list);
+
+public:
+    // -------------------------------------------------------------------------------- Commands
+    /// Adds command, whose name is its word ("commit"): the first operand of a parse then
+    /// names a command, and the arguments after it are the command's own, parsed by its
+    /// description ("vcs -v commit -m msg": -v is the tool's, -m the command's), whose
+    /// messages name the path ("vcs commit: invalid option -- 'x'"). Commands nest.
+    /// Copies the definition only, as import does. False, and nothing changed, when the
+    /// name is empty, starts with '-' or is another command's word, or when this
+    /// description has operands (the first operand is the command word).
+    [[nodiscard]] inline bool addCommand(const Usage &command);
+    /// With required true, a parse without a command word fails ("vcs: missing command").
+    /// Off by default.
+    inline void setCommandRequired(bool required);
+    /// The word of the command the last parse chose; "" when it chose none.
+    inline String getCommand() const;
+    /// The description of the command the last parse chose, with what that parse recorded
+    /// for it (its options, operands and own command).
+    /// Throws: std::logic_error when the last parse chose no command.
+    inline const Usage &getCommandUsage() const;
+
+private:
+    // The command whose word is word; npos when there is none.
+    inline size_t _findCommand(const String &word) const;
+
+public:
+    // ----------------------------------------------------------------------------------- Parse
     /// With stop true, the first operand ends the options, as getopt's leading '+': all
     /// that follows it is an operand. Off by default. (No environment variable is read:
     /// mapping POSIXLY_CORRECT onto this is the caller's choice.)
@@ -418,7 +386,85 @@ public:
     /// itself"). Names are the process's, relative to its working directory. Off by
     /// default.
     inline void setResponseFiles(bool on);
+    /// Parses argv[1] to argv[argc-1] afresh, forgetting the values and operands of any
+    /// earlier call (with setResponseFiles, after replacing each "@FILE"). Options may come
+    /// anywhere before "--" (which ends them) or, with setStopAtFirstOperand, before the first
+    /// operand; "-abc" is a cluster read left to right; an option with a value takes the rest of
+    /// its cluster or else the next argument as it is ("-o -x" gives "-x"), one with an optional
+    /// value only the rest of its cluster; a lone "-" is an operand; repeats record every
+    /// occurrence in order. When an option has a long name, "--name" selects it, and so does a
+    /// prefix that getopt_long takes: a name typed whole wins; otherwise the names are matched in
+    /// registration order, each match after the first counting when it selects another
+    /// option than the first (aliases of one option never do), and a prefix with counted
+    /// matches is an error listing the first and the counted ones in registration order.
+    /// Its value follows '=' ("--name=" gives "") or else, unless optional, is the next
+    /// argument as it is; a flag refuses '='. Without long names, "--x" is a cluster like
+    /// any other. Values are checked against the accepted ones, then the kind. After the
+    /// scan, every required option without a default must have been given, then the
+    /// operands must fit the named operands. With commands, the first operand is the
+    /// command word instead ("--" before it still ends the options): after the checks
+    /// above, an unknown one is "p: unknown command 'x'" (with a suggestion when they are
+    /// on), and the command's description parses all that follows it in the same way, its
+    /// messages naming the path ("p commit: ..."; suggestions on here are on there too,
+    /// and response files are this description's: the whole line is expanded first).
+    /// Without a command word, a required command is "p: missing command".
+    /// On the first error writes a one-line message naming the program (name, or
+    /// argv[0] when name is empty) to *error when error is not null, and returns
+    /// false; what was read before the error stays queryable. In the characters and
+    /// values a message quotes, bytes outside printable ASCII are written as `\xNN`.
+    /// An argc below 1 or a null entry in argv[0 .. argc-1] is refused the same way.
+    /// True when there was no error. argv is not modified.
+    [[nodiscard]] inline bool setArguments(int argc, char **argv, String *error);
 
+private:
+    // One parse as it is passed down to each command: the arguments, the name that
+    // messages give (the path to the description parsing), whether suggestions are on
+    // (here or above) and where the message of the first error goes. Each step returns
+    // false with that message.
+    struct Parse {
+        const Strings &args;
+        String prog;
+        bool suggestions;
+        String *message;
+    };
+    // argc and argv as the calling program must pass them (misuse, not the user's error).
+    inline bool _checkArgv(int argc, char **argv, String *message) const;
+    // The value of option (spelled as written, "-x" or "--name"): *attached when not null,
+    // else its default when the value is optional, else the next argument, moving *i on
+    // to it.
+    inline bool _readValue(const Parse &p, Option &option, const String &spelled,
+                           const String *attached, size_t *i) const;
+    // The cluster args[*i] ("-abc", "-ovalue"); an option that takes the next argument as
+    // its value moves *i on to it.
+    inline bool _readCluster(const Parse &p, size_t *i);
+    // The long option args[*i] ("--name", "--name=value", "--name value", or a prefix of
+    // a name); one that takes the next argument as its value moves *i on to it.
+    inline bool _readLong(const Parse &p, size_t *i);
+    // The message for arg, a long option that selects none: unrecognized (typed has no
+    // match) or ambiguous (between the names given).
+    inline String _unknownLong(const Parse &p, const String &arg, const String &typed,
+                               const Strings &ambiguous) const;
+    // The name entry typed whole, or else the option glibc's rule finds for a prefix:
+    // npos when there is none, or when it is ambiguous, its names then in *ambiguous.
+    inline size_t _findLong(const String &typed, Strings *ambiguous) const;
+    // Records value for option, spelled as the caller wrote it ("-m", "--mode"); false
+    // with the message when option does not accept it.
+    inline bool _take(const Parse &p, Option &option, const String &value,
+                      const String &spelled) const;
+    // After the scan: every required option without a default was given.
+    inline bool _checkRequired(const Parse &p) const;
+    // After that: the operands given to the named operands, none missing, none extra.
+    inline bool _assignOperands(const Parse &p);
+    // The scan of args[first ..] with this description's options and operands: with
+    // commands, up to the command word, whose command then parses the rest.
+    inline bool _parse(const Parse &p, size_t first);
+    // The command word args[at] and the command's parse of what follows it.
+    inline bool _parseCommand(const Parse &p, size_t at);
+    // Forgets what the last parse recorded, in the commands too.
+    inline void _forgetParse();
+
+public:
+    // --------------------------------------------------------------------------------- Results
     /// Whether opt was given in the last parse (a default never counts).
     /// Throws: std::invalid_argument when opt has no option.
     inline bool hasOptionSetup(unsigned char opt) const;
@@ -460,11 +506,17 @@ public:
     /// when i is not below getOperandsCount(operand_name).
     inline String getOperand(const String &operand_name, size_t i) const;
 
-    /// Appends a paragraph written before the option blocks.
-    inline void addUsageBegin(const String &paragraph);
-    /// Appends a paragraph written after the option blocks.
-    inline void addUsageEnd(const String &paragraph);
+private:
+    // The option at, for the query where (the option spelled as the caller wrote it).
+    // Throws std::invalid_argument when at is npos.
+    inline const Option &_option(const char *where, size_t at, const String &spelled) const;
+    // The values of the option at as integers or numbers, for the reader where.
+    inline long long _integerOf(const char *where, size_t at, const String &spelled,
+                                size_t i) const;
+    inline double _numberOf(const char *where, size_t at, const String &spelled, size_t i) const;
 
+public:
+    // ------------------------------------------------------------------------------- Rendering
     /// The usage text: heading with the summary forms, DESCRIPTION, the beginning
     /// paragraphs, each option's block (the options with a character in ascending order
     /// of its unsigned code, then those without one in registration order), a block for
@@ -522,37 +574,18 @@ public:
     /// or date holding a control character.
     inline String getManPage(const String &section, const String &date) const;
 
-    /// Parses argv[1] to argv[argc-1] afresh, forgetting the values and operands of any
-    /// earlier call (with setResponseFiles, after replacing each "@FILE"). Options may come
-    /// anywhere before "--" (which ends them) or, with setStopAtFirstOperand, before the first
-    /// operand; "-abc" is a cluster read left to right; an option with a value takes the rest of
-    /// its cluster or else the next argument as it is ("-o -x" gives "-x"), one with an optional
-    /// value only the rest of its cluster; a lone "-" is an operand; repeats record every
-    /// occurrence in order. When an option has a long name, "--name" selects it, and so does a
-    /// prefix that getopt_long takes: a name typed whole wins; otherwise the names are matched in
-    /// registration order, each match after the first counting when it selects another
-    /// option than the first (aliases of one option never do), and a prefix with counted
-    /// matches is an error listing the first and the counted ones in registration order.
-    /// Its value follows '=' ("--name=" gives "") or else, unless optional, is the next
-    /// argument as it is; a flag refuses '='. Without long names, "--x" is a cluster like
-    /// any other. Values are checked against the accepted ones, then the kind. After the
-    /// scan, every required option without a default must have been given, then the
-    /// operands must fit the named operands. With commands, the first operand is the
-    /// command word instead ("--" before it still ends the options): after the checks
-    /// above, an unknown one is "p: unknown command 'x'" (with a suggestion when they are
-    /// on), and the command's description parses all that follows it in the same way, its
-    /// messages naming the path ("p commit: ..."; suggestions on here are on there too,
-    /// and response files are this description's: the whole line is expanded first).
-    /// Without a command word, a required command is "p: missing command".
-    /// On the first error writes a one-line message naming the program (name, or
-    /// argv[0] when name is empty) to *error when error is not null, and returns
-    /// false; what was read before the error stays queryable. In the characters and
-    /// values a message quotes, bytes outside printable ASCII are written as `\xNN`.
-    /// An argc below 1 or a null entry in argv[0 .. argc-1] is refused the same way.
-    /// True when there was no error. argv is not modified.
-    [[nodiscard]] inline bool setArguments(int argc, char **argv, String *error);
+private:
+    // This description as the renderers read it.
+    inline detail::usage::CommandLineView _view() const;
+    // One option of it, at position in the registration order, with its long names in
+    // the lookup order.
+    inline static detail::usage::OptionView _optionView(const Option &option, size_t position,
+                                                        Strings long_names);
 };
 
 }  // namespace velk
 
 #endif  // VELKPP_USAGE_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "Usage.hpp"

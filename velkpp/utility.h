@@ -93,3 +93,6 @@ inline T squ(const T &x);
 }  // namespace velk
 
 #endif  // VELKPP_UTILITY_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "utility.hpp"

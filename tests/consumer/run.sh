@@ -6,9 +6,13 @@
 #   cmake   installs velkpp (with the single header) into a temporary prefix and moves
 #           the prefix elsewhere, then builds the consumer through find_package, the
 #           single header alone, add_subdirectory, FetchContent (from a git repository
-#           holding this tree, as the README's snippet reads) and pkg-config
+#           holding this tree, as the README's snippet reads, the tag replaced by the
+#           commit's hash) and pkg-config; then installs velkpp configured with
+#           VELKPP_NO_THREADS and builds nothreads.cpp through velkpp.pc there and
+#           velkpp-nothreads.pc of the first install
 #   meson   builds it with velkpp as a Meson subproject, then installs velkpp with
-#           Meson and builds it through the installed velkpp.pc
+#           Meson and builds it through the installed velkpp.pc, and nothreads.cpp
+#           through velkpp-nothreads.pc and an install with -Dno_threads=true
 #   debian  builds the libvelkpp-dev package from a copy of this tree (dpkg-buildpackage,
 #           tests left to the other steps), unpacks it into a scratch directory (dpkg -x)
 #           and builds the consumer through the package's CMake package and its velkpp.pc
@@ -39,14 +43,19 @@ check_headers() {
   diff -u "$tmp/want" "$tmp/got" || fail "installed headers differ from the sources"
 }
 
+# velkpp/version.h's version, MAJOR.MINOR.PATCH.
+version_h() {
+  sed -n 's/^#define VELKPP_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' \
+    "$src/velkpp/version.h" | paste -sd.
+}
+
 # Builds and runs the consumer with pkg-config, PKG_CONFIG_PATH=$1; the flags must point
 # into the prefix $2 in normal form and name each flag once.
 pkg_config_consumer() {
   local pc=(pkg-config --define-prefix) out=$tmp/pkg-config-consumer flags
   export PKG_CONFIG_PATH=$1
   local want_version version
-  want_version=$(sed -n 's/^#define VELKPP_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' \
-    "$src/velkpp/version.h" | paste -sd.)
+  want_version=$(version_h)
   version=$("${pc[@]}" --modversion velkpp)
   [ "$version" = "$want_version" ] ||
     fail "pkg-config reports version '$version', velkpp/version.h says '$want_version'"
@@ -57,6 +66,19 @@ pkg_config_consumer() {
   make -s -f "$here/pkg-config/Makefile" OUT="$out" PKG_CONFIG="${pc[*]}" ${CXX:+CXX="$CXX"}
   "$out"
   unset PKG_CONFIG_PATH
+}
+
+# Builds and runs nothreads.cpp with pkg-config module $3, PKG_CONFIG_PATH=$1: the flags
+# must be the include directory of the prefix $2 and -DVELKPP_NO_THREADS, no thread library.
+nothreads_consumer() {
+  local pc=(pkg-config --define-prefix) flags
+  flags=$(PKG_CONFIG_PATH=$1 "${pc[@]}" --cflags --libs "$3")
+  [ "$(echo $flags)" = "-I$2/include -DVELKPP_NO_THREADS" ] ||
+    fail "pkg-config --cflags --libs $3 gives '$flags', want '-I$2/include -DVELKPP_NO_THREADS'"
+  # shellcheck disable=SC2086
+  "${CXX:-c++}" -std=c++17 -O2 "${warnings[@]}" $flags "$here/nothreads.cpp" \
+    -o "$tmp/nothreads-consumer"
+  "$tmp/nothreads-consumer" >/dev/null
 }
 
 # find_package against the prefix $1.
@@ -108,19 +130,39 @@ cmake_ways() {
   "$tmp/add_subdirectory/consumer"
 
   step "FetchContent"
-  # A repository whose branch main holds this tree, fetched as the README's snippet does.
+  # The README's snippet names this version's release tag; here a repository holding this
+  # tree is fetched as the snippet does, its commit's hash in place of the tag.
+  local snippet
+  snippet=$(grep '^FetchContent_Declare(velkpp ' "$src/README.md")
+  [[ "$snippet" == *" GIT_TAG v$(version_h))"* ]] ||
+    fail "the README's FetchContent snippet does not name GIT_TAG v$(version_h): $snippet"
   copy_source "$tmp/repo"
   git -C "$tmp/repo" init -q -b main
   git -C "$tmp/repo" add -A
   git -C "$tmp/repo" -c user.name=consumer -c user.email=consumer@localhost \
     commit -q -m "velkpp as it stands"
   cmake -S "$here/fetch_content" -B "$tmp/fetch_content" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVELKPP_GIT_REPOSITORY="file://$tmp/repo" >/dev/null
+    -DVELKPP_GIT_REPOSITORY="file://$tmp/repo" \
+    -DVELKPP_GIT_TAG="$(git -C "$tmp/repo" rev-parse HEAD)" >/dev/null
   cmake --build "$tmp/fetch_content" >/dev/null
   "$tmp/fetch_content/consumer"
 
   step "pkg-config"
   pkg_config_consumer "$prefix/share/pkgconfig" "$prefix"
+
+  step "no threads"
+  nothreads_consumer "$prefix/share/pkgconfig" "$prefix" velkpp-nothreads
+  cmake -S "$src" -B "$tmp/build-nothreads" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVELKPP_BUILD_TESTS=OFF -DVELKPP_BUILD_DRIVER=OFF -DVELKPP_BUILD_EXAMPLES=OFF \
+    -DVELKPP_NO_THREADS=ON >/dev/null
+  cmake --install "$tmp/build-nothreads" --prefix "$tmp/nothreads" >/dev/null
+  local targets=$tmp/nothreads/share/cmake/velkpp/velkppTargets.cmake
+  grep -q 'INTERFACE_COMPILE_DEFINITIONS "VELKPP_NO_THREADS"' "$targets" ||
+    fail "velkpp::velkpp built with VELKPP_NO_THREADS does not define it"
+  if grep -q Threads::Threads "$targets"; then
+    fail "velkpp::velkpp built with VELKPP_NO_THREADS still links Threads::Threads"
+  fi
+  nothreads_consumer "$tmp/nothreads/share/pkgconfig" "$tmp/nothreads" velkpp
 }
 
 meson_ways() {
@@ -138,6 +180,13 @@ meson_ways() {
   meson install -C "$tmp/meson/velkpp" >/dev/null
   check_headers "$tmp/meson/prefix"
   pkg_config_consumer "$tmp/meson/prefix/share/pkgconfig" "$tmp/meson/prefix"
+  nothreads_consumer "$tmp/meson/prefix/share/pkgconfig" "$tmp/meson/prefix" velkpp-nothreads
+
+  step "meson install, no threads"
+  meson setup -Dno_threads=true --prefix "$tmp/meson/nothreads" "$tmp/meson/velkpp-nothreads" \
+    "$src" >/dev/null
+  meson install -C "$tmp/meson/velkpp-nothreads" >/dev/null
+  nothreads_consumer "$tmp/meson/nothreads/share/pkgconfig" "$tmp/meson/nothreads" velkpp
 }
 
 debian_ways() {

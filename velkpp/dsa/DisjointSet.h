@@ -14,6 +14,8 @@ namespace velk {
 /// \par Example
 /// \snippet ExamplesTest.cpp DisjointSet
 class DisjointSet {
+    friend class MemberDisjointSet;  // its lookups and joins go through _root and _link
+
     size_t n;
     size_t sets;  // groups in the partition: n after reset, one fewer per joining merge
     mutable std::vector<size_t> father;  // father[i] == i: i is a root
@@ -22,8 +24,13 @@ class DisjointSet {
     std::vector<unsigned char> depth;
 
     inline size_t _root(size_t now) const;
+    /// Joins the groups of the distinct roots a and b and returns the root that stays.
+    inline size_t _link(size_t a, size_t b);
     inline size_t _merge(size_t a, size_t b);
     inline void _check(const char *member, size_t a) const;
+    /// With VELKPP_CHECK_INVARIANTS, checks the bounds: every link below n, as many roots
+    /// as groups, every root's depth from 1 to 64, and reports the first broken. O(n).
+    inline void _verify() const;
 
 public:
     /// An empty structure: no elements.
@@ -43,6 +50,9 @@ public:
     /// Root of a's group; compresses the path it walks.
     /// Throws: std::out_of_range when a is not below size(), changing nothing.
     inline size_t root(size_t a) const;
+    /// Whether a and b are in one group: root(a) == root(b), compressing both paths.
+    /// Throws: std::out_of_range when a or b is not below size(), changing nothing.
+    inline bool connected(size_t a, size_t b) const;
     /// The number of elements.
     inline size_t size() const;
     /// The number of disjoint groups: size() after reset, one fewer for each merge
@@ -82,19 +92,25 @@ class MemberDisjointSet {
     // One array, so that a join reads and writes one entry per root: BM_UnionFind.
     std::vector<Link> links;
 
+    /// With VELKPP_CHECK_INVARIANTS, checks the bounds: one link entry per element, every
+    /// ring link below n, and each root's count from 1 up, as long as its ring, with the
+    /// counts summing to n; reports the first broken. O(n).
+    inline void _verify() const;
+
 public:
-    /// An empty structure: no elements.
+    /// \copydoc DisjointSet::DisjointSet()
     inline MemberDisjointSet();
-    /// _n singleton groups, 0 to _n-1.
-    /// Throws: std::length_error or std::bad_alloc, as reset() does.
+    /// \copydoc DisjointSet::DisjointSet(size_t)
     inline explicit MemberDisjointSet(size_t _n);
 
     /// Root of a's group, as DisjointSet::root.
     /// Throws: std::out_of_range when a is not below size(), changing nothing.
     inline size_t root(size_t a) const;
-    /// The number of elements.
+    /// \copydoc DisjointSet::connected
+    inline bool connected(size_t a, size_t b) const;
+    /// \copydoc DisjointSet::size()
     inline size_t size() const;
-    /// The number of disjoint groups. O(1).
+    /// \copydoc DisjointSet::getSetsCount()
     inline size_t getSetsCount() const;
     /// Resizes to _n elements, each a singleton. Strong guarantee.
     /// Throws: std::length_error or std::bad_alloc.
@@ -102,8 +118,7 @@ public:
     /// Joins the groups of a and b and returns the joined root, as DisjointSet::merge.
     /// Throws: std::out_of_range when a or b is not below size(), changing nothing.
     inline size_t merge(size_t a, size_t b);
-    /// Adds the element size() as a singleton group and returns it. Amortised O(1).
-    /// Throws: std::length_error or std::bad_alloc, changing nothing.
+    /// \copydoc DisjointSet::add()
     inline size_t add();
     /// The number of elements in a's group. Amortised nearly O(1).
     /// Throws: std::out_of_range when a is not below size().
@@ -119,3 +134,6 @@ public:
 }  // namespace velk
 
 #endif  // VELKPP_DSA_DISJOINTSET_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "DisjointSet.hpp"

@@ -5,10 +5,10 @@
 
 #include "DisjointSet.h"
 
-#include "../utility.hpp"
 #include "detail/SetCheck.hpp"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace velk {
@@ -31,11 +31,7 @@ inline size_t DisjointSet::_root(size_t now) const {
     return r;
 }
 
-inline size_t DisjointSet::_merge(size_t a, size_t b) {
-    a = _root(a);
-    b = _root(b);
-    if (a == b)
-        return a;
+inline size_t DisjointSet::_link(size_t a, size_t b) {
     --sets;
     unsigned char *const d = depth.data();
     if (d[a] > d[b]) {
@@ -48,8 +44,23 @@ inline size_t DisjointSet::_merge(size_t a, size_t b) {
     return b;
 }
 
+inline size_t DisjointSet::_merge(size_t a, size_t b) {
+    a = _root(a);
+    b = _root(b);
+    return a == b ? a : _link(a, b);
+}
+
 inline void DisjointSet::_check(const char *member, size_t a) const {
     detail::checkElement(member, a, n);
+}
+
+inline void DisjointSet::_verify() const {
+    if (father.size() != n || depth.size() != n)
+        detail::setInvariantFailed("DisjointSet", "one link and one depth per element",
+                                   father.data(), father.size() < n ? father.size() : n, sets);
+    detail::verifyForest("DisjointSet", father.data(), n, sets, [&](size_t r) {
+        return depth[r] >= 1 && depth[r] <= 64 ? nullptr : "a root's depth is from 1 to 64";
+    });
 }
 
 inline DisjointSet::DisjointSet() : n(0), sets(0) {}
@@ -87,7 +98,19 @@ inline DisjointSet &DisjointSet::operator=(DisjointSet &&other) noexcept {
 
 inline size_t DisjointSet::root(size_t a) const {
     _check("DisjointSet::root", a);
-    return _root(a);
+    const size_t r = _root(a);
+    if (detail::checkInvariants)
+        _verify();
+    return r;
+}
+
+inline bool DisjointSet::connected(size_t a, size_t b) const {
+    _check("DisjointSet::connected", a);
+    _check("DisjointSet::connected", b);
+    const bool joined = _root(a) == _root(b);
+    if (detail::checkInvariants)
+        _verify();
+    return joined;
 }
 
 inline size_t DisjointSet::size() const { return n; }
@@ -110,12 +133,17 @@ inline void DisjointSet::reset(size_t _n) {
         father[i] = i;
         depth[i] = 1;
     }
+    if (detail::checkInvariants)
+        _verify();
 }
 
 inline size_t DisjointSet::merge(size_t a, size_t b) {
     _check("DisjointSet::merge", a);
     _check("DisjointSet::merge", b);
-    return _merge(a, b);
+    const size_t r = _merge(a, b);
+    if (detail::checkInvariants)
+        _verify();
+    return r;
 }
 
 inline size_t DisjointSet::add() {
@@ -127,7 +155,10 @@ inline size_t DisjointSet::add() {
         throw;
     }
     ++sets;
-    return n++;
+    ++n;
+    if (detail::checkInvariants)
+        _verify();
+    return n - 1;
 }
 
 inline std::vector<std::vector<size_t>> DisjointSet::getSets() const {
@@ -142,7 +173,43 @@ inline std::vector<std::vector<size_t>> DisjointSet::getSets() const {
         }
         groups[s].push_back(i);
     }
+    if (detail::checkInvariants)
+        _verify();
     return groups;
+}
+
+inline void MemberDisjointSet::_verify() const {
+    sets._verify();
+    const size_t n = size();
+    if (links.size() != n)
+        detail::invariantFailed("MemberDisjointSet", "one link entry per element",
+                                "elements " + std::to_string(n) + ", link entries " +
+                                    std::to_string(links.size()));
+    size_t members = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char *broken = nullptr;
+        if (links[i].next >= n) {
+            broken = "every ring link is below the element count";
+        } else if (sets.father[i] == i) {
+            // The ring from a root is as long as its count says; a longer walk stops there.
+            const size_t count = links[i].count;
+            size_t length = 1;
+            for (size_t j = links[i].next; j != i && j < n && length <= count; j = links[j].next)
+                ++length;
+            members += count;
+            if (count == 0 || length != count)
+                broken = "a root's count is its ring's length, one or more";
+        }
+        if (broken != nullptr)
+            detail::invariantFailed(
+                "MemberDisjointSet", broken,
+                "elements " + std::to_string(n) + "; at element " + std::to_string(i) + ": next " +
+                    std::to_string(links[i].next) + ", count " + std::to_string(links[i].count));
+    }
+    if (members != n)
+        detail::invariantFailed("MemberDisjointSet", "the roots' counts sum to the elements",
+                                "elements " + std::to_string(n) + ", counted " +
+                                    std::to_string(members));
 }
 
 inline MemberDisjointSet::MemberDisjointSet() = default;
@@ -151,7 +218,19 @@ inline MemberDisjointSet::MemberDisjointSet(size_t _n) { reset(_n); }
 
 inline size_t MemberDisjointSet::root(size_t a) const {
     detail::checkElement("MemberDisjointSet::root", a, size());
-    return sets.root(a);
+    const size_t r = sets._root(a);
+    if (detail::checkInvariants)
+        _verify();
+    return r;
+}
+
+inline bool MemberDisjointSet::connected(size_t a, size_t b) const {
+    detail::checkElement("MemberDisjointSet::connected", a, size());
+    detail::checkElement("MemberDisjointSet::connected", b, size());
+    const bool joined = sets._root(a) == sets._root(b);
+    if (detail::checkInvariants)
+        _verify();
+    return joined;
 }
 
 inline size_t MemberDisjointSet::size() const { return sets.size(); }
@@ -166,17 +245,25 @@ inline void MemberDisjointSet::reset(size_t _n) {
         rings[i] = {i, 1};
     sets = std::move(fresh);
     links = std::move(rings);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 inline size_t MemberDisjointSet::merge(size_t a, size_t b) {
     detail::checkElement("MemberDisjointSet::merge", a, size());
     detail::checkElement("MemberDisjointSet::merge", b, size());
-    const size_t ra = sets.root(a), rb = sets.root(b);
-    const size_t r = sets.merge(ra, rb);  // the same roots and links as merge(a, b)
-    if (ra != rb) {
-        links[r].count = links[ra].count + links[rb].count;
-        std::swap(links[ra].next, links[rb].next);  // splices the two rings into one
+    // One lookup per element, as DisjointSet::merge makes: the same roots and links.
+    const size_t ra = sets._root(a), rb = sets._root(b);
+    if (ra == rb) {
+        if (detail::checkInvariants)
+            _verify();
+        return ra;
     }
+    const size_t r = sets._link(ra, rb);
+    links[r].count = links[ra].count + links[rb].count;
+    std::swap(links[ra].next, links[rb].next);  // splices the two rings into one
+    if (detail::checkInvariants)
+        _verify();
     return r;
 }
 
@@ -189,23 +276,30 @@ inline size_t MemberDisjointSet::add() {
         links.pop_back();
         throw;
     }
+    if (detail::checkInvariants)
+        _verify();
     return a;
 }
 
 inline size_t MemberDisjointSet::getSetSize(size_t a) const {
     detail::checkElement("MemberDisjointSet::getSetSize", a, size());
-    return links[sets.root(a)].count;
+    const size_t count = links[sets._root(a)].count;
+    if (detail::checkInvariants)
+        _verify();
+    return count;
 }
 
 inline std::vector<size_t> MemberDisjointSet::getSetMembers(size_t a) const {
     detail::checkElement("MemberDisjointSet::getSetMembers", a, size());
     std::vector<size_t> members;
-    members.reserve(links[sets.root(a)].count);
+    members.reserve(links[sets._root(a)].count);
     size_t i = a;
     do {
         members.push_back(i);
         i = links[i].next;
     } while (i != a);
+    if (detail::checkInvariants)
+        _verify();
     return members;
 }
 

@@ -389,3 +389,6 @@ private:
 }  // namespace velk
 
 #endif  // VELKPP_DSA_KD_TREE_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "KD_Tree.hpp"

@@ -6,9 +6,11 @@
 #include "Heaps.h"
 
 #include "../detail/Error.hpp"
+#include "../detail/Invariant.hpp"
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -144,6 +146,47 @@ template <typename... Args>
 inline void MergeableHeap<Element, Compare>::_insert(Args &&...args) {
     Node *const new_node = new Node(std::forward<Args>(args)...);  // may throw: nothing changed
     root = _merge(root, new_node);
+    if (detail::checkInvariants)
+        _verify();
+}
+
+template <typename Element, typename Compare>
+inline void MergeableHeap<Element, Compare>::_verify() const {
+    // Node by node, in preorder: each one's weight from its children's stored weights, so
+    // that a walk of at most size() nodes checks every weight; a walk that would pass more
+    // has met a cycle or a shared child.
+    const size_t total = size();
+    const Compare &order = this->compare();
+    std::vector<const Node *> work;
+    if (root != nullptr)
+        work.push_back(root);
+    for (size_t seen = 0; !work.empty(); ++seen) {
+        const Node *const node = work.back();
+        work.pop_back();
+        const Node *const left = node->child[0], *const right = node->child[1];
+        const size_t wl = left != nullptr ? left->weight : 0;
+        const size_t wr = right != nullptr ? right->weight : 0;
+        const char *broken = nullptr;
+        if (seen >= total)
+            broken = "more nodes than the root's weight";
+        else if (node->weight != 1 + wl + wr)
+            broken = "a weight is one more than its children's";
+        else if (wl < wr)
+            broken = "a left child weighs no less than the right";
+        else if ((left != nullptr && order(node->value, left->value)) ||
+                 (right != nullptr && order(node->value, right->value)))
+            broken = "no child is greater than its parent";
+        if (broken != nullptr)
+            detail::invariantFailed("MergeableHeap", broken,
+                                    "size " + std::to_string(total) + "; node " +
+                                        std::to_string(seen) + " in preorder: weight " +
+                                        std::to_string(node->weight) + ", children " +
+                                        std::to_string(wl) + " and " + std::to_string(wr));
+        if (right != nullptr)
+            work.push_back(right);
+        if (left != nullptr)
+            work.push_back(left);
+    }
 }
 
 template <typename Element, typename Compare>
@@ -154,8 +197,43 @@ inline MergeableHeap<Element, Compare>::MergeableHeap(const Compare &_compare)
     : detail::HeapCompare<Compare>(_compare), root(nullptr) {}
 
 template <typename Element, typename Compare>
+template <typename It, typename>
+inline MergeableHeap<Element, Compare>::MergeableHeap(It first, It last, const Compare &_compare)
+    : detail::HeapCompare<Compare>(_compare), root(nullptr) {
+    std::vector<Node *> trees;
+    try {
+        for (; first != last; ++first) {
+            trees.push_back(nullptr);  // the room first: a node made is never lost
+            trees.back() = new Node(*first);
+        }
+    } catch (...) {
+        for (Node *node : trees)
+            delete node;
+        throw;
+    }
+    // Neighbours meld, round by round, the earlier on the left, which keeps the top on
+    // ties: the earliest of the greatest ends on top. Each round halves the trees, and a
+    // meld costs the log of its trees' sizes, so the rounds sum to O(n).
+    for (size_t count = trees.size(); count > 1;) {
+        size_t melded = 0;
+        for (size_t i = 0; i + 1 < count; i += 2)
+            trees[melded++] = _merge(trees[i], trees[i + 1]);
+        if (count % 2 != 0)
+            trees[melded++] = trees[count - 1];
+        count = melded;
+    }
+    if (!trees.empty())
+        root = trees[0];
+    if (detail::checkInvariants)
+        _verify();
+}
+
+template <typename Element, typename Compare>
 inline MergeableHeap<Element, Compare>::MergeableHeap(const MergeableHeap &other)
-    : detail::HeapCompare<Compare>(other.compare()), root(_dup(other.root)) {}
+    : detail::HeapCompare<Compare>(other.compare()), root(_dup(other.root)) {
+    if (detail::checkInvariants)
+        _verify();
+}
 
 template <typename Element, typename Compare>
 inline MergeableHeap<Element, Compare>::MergeableHeap(MergeableHeap &&other) noexcept(
@@ -235,6 +313,8 @@ inline void MergeableHeap<Element, Compare>::pop() {
     Node *const old = root;
     root = _merge(old->child[0], old->child[1]);
     delete old;  // after the meld: its loads need not wait for the release
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -245,6 +325,8 @@ inline auto MergeableHeap<Element, Compare>::extract() -> Element {
     Element value(std::move(old->value));  // may throw: the tree is untouched
     root = _merge(old->child[0], old->child[1]);
     delete old;
+    if (detail::checkInvariants)
+        _verify();
     return value;
 }
 
@@ -260,6 +342,8 @@ inline void MergeableHeap<Element, Compare>::merge(MergeableHeap *_heap2) noexce
         return;
     root = _merge(root, _heap2->root);
     _heap2->root = nullptr;
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>

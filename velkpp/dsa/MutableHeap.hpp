@@ -6,11 +6,16 @@
 #include "MutableHeap.h"
 
 #include "../detail/Error.hpp"
+#include "../detail/Invariant.hpp"
+#include "detail/HeapChildren.hpp"
+#include "detail/HeapErase.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -28,6 +33,11 @@ inline auto MutableHeap<Element, Compare>::_nextFree(const Cell *_cell) noexcept
 }
 
 template <typename Element, typename Compare>
+inline void MutableHeap<Element, Compare>::_linkFree(Cell *_cell, Cell *_next) noexcept {
+    _cell->place = static_cast<size_t>(reinterpret_cast<uintptr_t>(_next));
+}
+
+template <typename Element, typename Compare>
 inline void MutableHeap<Element, Compare>::_grow(size_t _count) {
     Block *const block = new Block{blocks, std::vector<Cell>(_count)};  // may throw: no change
     blocks = block;
@@ -35,7 +45,7 @@ inline void MutableHeap<Element, Compare>::_grow(size_t _count) {
     // Linked in address order, so that consecutive pushes take neighbouring cells.
     Cell *next = free_cells;
     for (size_t i = _count; i-- > 0;) {
-        block->cells[i].place = static_cast<size_t>(reinterpret_cast<uintptr_t>(next));
+        _linkFree(&block->cells[i], next);
         next = &block->cells[i];
     }
     free_cells = next;
@@ -50,7 +60,7 @@ inline auto MutableHeap<Element, Compare>::_takeCell() noexcept -> Cell * {
 
 template <typename Element, typename Compare>
 inline void MutableHeap<Element, Compare>::_freeCell(Cell *_cell) noexcept {
-    _cell->place = static_cast<size_t>(reinterpret_cast<uintptr_t>(free_cells));
+    _linkFree(_cell, free_cells);
     free_cells = _cell;
 }
 
@@ -97,20 +107,9 @@ template <typename Element, typename Compare>
 inline size_t MutableHeap<Element, Compare>::_bestChild(size_t _first,
                                                         size_t _count) const noexcept {
     const Compare &order = this->compare();
-    if (_first + 4 <= _count) {
-        // Two pairs, then their winners, each pick computed from the comparison's result:
-        // between children the result is close to a coin flip, and a mispredicted branch
-        // costs more than the arithmetic (BM_DijkstraGrid, BM_UpdateMix).
-        const size_t a = _first + size_t(order(entries[_first].value, entries[_first + 1].value));
-        const size_t b =
-            _first + 2 + size_t(order(entries[_first + 2].value, entries[_first + 3].value));
-        return a + (b - a) * size_t(order(entries[a].value, entries[b].value));
-    }
-    size_t best = _first;
-    for (size_t child = _first + 1; child < _count; ++child)
-        if (order(entries[best].value, entries[child].value))
-            best = child;
-    return best;
+    return detail::heapBestChild(
+        entries.begin(), _first, _count,
+        [&](const Entry &a, const Entry &b) { return order(a.value, b.value); });
 }
 
 template <typename Element, typename Compare>
@@ -167,6 +166,8 @@ inline auto MutableHeap<Element, Compare>::_insert(Args &&...args) -> Handle {
     entries.emplaceBack(cell, std::forward<Args>(args)...);  // may throw: nothing changed
     _takeCell();
     _rise(place);
+    if (detail::checkInvariants)
+        _verify();
     return Handle(cell);
 }
 
@@ -180,6 +181,8 @@ inline void MutableHeap<Element, Compare>::_replace(Handle _handle, Element &&_v
         _siftUp(place, std::move(entry));
     else
         _siftDown(place, std::move(entry));
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -205,7 +208,7 @@ inline void MutableHeap<Element, Compare>::_takeCells(MutableHeap &_other) noexc
         Cell *lastFree = _other.free_cells;
         while (_nextFree(lastFree) != nullptr)
             lastFree = _nextFree(lastFree);
-        lastFree->place = static_cast<size_t>(reinterpret_cast<uintptr_t>(free_cells));
+        _linkFree(lastFree, free_cells);
         free_cells = _other.free_cells;
     }
     cell_count += _other.cell_count;
@@ -233,12 +236,106 @@ inline void MutableHeap<Element, Compare>::_restoreFrom(size_t _first) noexcept 
 }
 
 template <typename Element, typename Compare>
+template <typename It>
+inline void MutableHeap<Element, Compare>::_fill(It first, It last) {
+    try {
+        reserve(size_t(std::distance(first, last)));  // one block: cells in range order
+        for (; first != last; ++first) {
+            Cell *const cell = free_cells;
+            entries.emplaceBack(cell, *first);
+            _takeCell()->place = entries.size() - 1;
+        }
+    } catch (...) {
+        entries.clear();
+        _releaseBlocks();
+        throw;
+    }
+    _heapifyByCell();
+    if (detail::checkInvariants)
+        _verify();
+}
+
+template <typename Element, typename Compare>
+inline void MutableHeap<Element, Compare>::_heapifyByCell() noexcept {
+    // The plain order with ties going to the lower cell: a heap in it is a heap in the
+    // plain order too, and its top is the earliest of the greatest.
+    const Compare &order = this->compare();
+    auto below = [&](const Entry &a, const Entry &b) {
+        return order(a.value, b.value) || (!order(b.value, a.value) && b.cell < a.cell);
+    };
+    const size_t count = entries.size();
+    for (size_t place = count < 2 ? 0 : (count - 2) / 4 + 1; place-- > 0;) {
+        Entry entry(std::move(entries[place]));
+        size_t hole = place;
+        for (size_t first = 4 * hole + 1; first < count; first = 4 * hole + 1) {
+            const size_t best = detail::heapBestChild(entries.begin(), first, count, below);
+            if (!below(entry, entries[best]))
+                break;
+            _put(hole, std::move(entries[best]));
+            hole = best;
+        }
+        _put(hole, std::move(entry));
+    }
+}
+
+template <typename Element, typename Compare>
+inline void MutableHeap<Element, Compare>::_verify() const noexcept {
+    const size_t count = entries.size();
+    const Compare &order = this->compare();
+    const auto broken = [&](const char *invariant, size_t at) {
+        detail::invariantFailed("MutableHeap", invariant,
+                                "size " + std::to_string(count) + ", cells " +
+                                    std::to_string(cell_count) + "; at " + std::to_string(at));
+    };
+    if (count > cell_count)
+        broken("every element has a cell of its own", count);
+    for (size_t place = 0; place < count; ++place) {
+        if (entries[place].cell == nullptr || entries[place].cell->place != place)
+            broken("the cell of the entry at a place holds that place", place);
+        if (place > 0 && order(entries[(place - 1) / 4].value, entries[place].value))
+            broken("no entry is greater than its parent", place);
+    }
+    // A free cell that is live as well names an entry that names it back (_holds); a list
+    // longer than the cells left over has a cycle or holds a live cell twice.
+    size_t free = 0;
+    for (const Cell *cell = free_cells; cell != nullptr; cell = _nextFree(cell), ++free) {
+        if (free >= cell_count - count)
+            broken("the free list holds the cells no element holds", free);
+        if (cell->place < count && entries[cell->place].cell == cell)
+            broken("no free cell is an element's", free);
+    }
+}
+
+template <typename Element, typename Compare>
 inline MutableHeap<Element, Compare>::MutableHeap()
     : blocks(nullptr), free_cells(nullptr), cell_count(0) {}
 
 template <typename Element, typename Compare>
 inline MutableHeap<Element, Compare>::MutableHeap(const Compare &_compare)
     : detail::HeapCompare<Compare>(_compare), blocks(nullptr), free_cells(nullptr), cell_count(0) {}
+
+template <typename Element, typename Compare>
+template <typename It, typename>
+inline MutableHeap<Element, Compare>::MutableHeap(It first, It last, const Compare &_compare)
+    : detail::HeapCompare<Compare>(_compare), blocks(nullptr), free_cells(nullptr), cell_count(0) {
+    if constexpr (detail::isForwardIterator<It>()) {
+        _fill(first, last);
+    } else {
+        std::vector<Element> read(first, last);  // counted once read
+        _fill(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    }
+}
+
+template <typename Element, typename Compare>
+template <typename It, typename Out, typename, typename>
+inline MutableHeap<Element, Compare>::MutableHeap(It first, It last, Out handles,
+                                                  const Compare &_compare)
+    : MutableHeap(first, last, _compare) {
+    if (blocks == nullptr)
+        return;
+    for (Cell &cell : blocks->cells)  // the one block, in range order
+        *handles++ = Handle(&cell);
+}
 
 template <typename Element, typename Compare>
 inline MutableHeap<Element, Compare>::MutableHeap(const MutableHeap &other)
@@ -260,6 +357,8 @@ inline MutableHeap<Element, Compare>::MutableHeap(const MutableHeap &other)
         _releaseBlocks();
         throw;
     }
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -336,6 +435,8 @@ inline void MutableHeap<Element, Compare>::erase(Handle _handle) noexcept {
     const size_t place = _handle.cell->place;
     _freeCell(_handle.cell);
     _removeAt(place);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -358,6 +459,8 @@ inline void MutableHeap<Element, Compare>::pop() {
         detail::fail<std::out_of_range>("MutableHeap::pop", "the heap is empty");
     _freeCell(entries[0].cell);
     _removeAt(0);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -367,6 +470,8 @@ inline auto MutableHeap<Element, Compare>::extract() -> Element {
     Element value(std::move(entries[0].value));
     _freeCell(entries[0].cell);
     _removeAt(0);
+    if (detail::checkInvariants)
+        _verify();
     return value;
 }
 
@@ -382,9 +487,11 @@ inline size_t MutableHeap<Element, Compare>::empty() const noexcept {
 
 template <typename Element, typename Compare>
 inline void MutableHeap<Element, Compare>::reserve(size_t _count) {
-    entries.reserve(_count);
+    entries.reserve(_count, "MutableHeap::reserve");
     if (_count > cell_count)
         _grow(_count - cell_count);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -392,6 +499,8 @@ inline void MutableHeap<Element, Compare>::clear() noexcept {
     for (Entry &entry : entries)
         _freeCell(entry.cell);
     entries.clear();
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Element, typename Compare>
@@ -403,7 +512,8 @@ inline void MutableHeap<Element, Compare>::merge(MutableHeap *_heap2) {
         entries.swap(_heap2->entries);  // in heap order already, every place as it was
     } else {
         if (count + added > entries.capacity())  // geometric growth: repeated melds stay linear
-            entries.reserve((std::max)(count + added, 2 * entries.capacity()));  // may throw
+            entries.reserve((std::max)(count + added, 2 * entries.capacity()),
+                            "MutableHeap::merge");  // may throw
         for (Entry &entry : _heap2->entries)
             entries.emplaceBack(std::move(entry));  // within the room reserved: cannot fail
         _heap2->entries.clear();
@@ -411,6 +521,23 @@ inline void MutableHeap<Element, Compare>::merge(MutableHeap *_heap2) {
     _takeCells(*_heap2);
     if (count > 0)
         _restoreFrom(count);
+    if (detail::checkInvariants)
+        _verify();
+}
+
+template <typename Element, typename Compare>
+template <typename Pred>
+inline size_t MutableHeap<Element, Compare>::eraseIf(Pred _pred) {
+    const size_t erased = detail::heapEraseIf(
+        entries,
+        [&](const Entry &entry) { return _pred(static_cast<const Element &>(entry.value)); },
+        [&](Entry &entry) { _freeCell(entry.cell); });
+    for (size_t place = 0; place < entries.size(); ++place)
+        entries[place].cell->place = place;
+    _heapify();
+    if (detail::checkInvariants)
+        _verify();
+    return erased;
 }
 
 template <typename Element, typename Compare>

@@ -28,6 +28,11 @@ class RollbackDisjointSet {
     std::vector<Record> history;  // one record per merge call, oldest first
 
     inline size_t _root(size_t a) const;
+    /// With VELKPP_CHECK_INVARIANTS, checks the bounds: one link and one count per element,
+    /// every link below n, as many roots as groups, each root's count from 1 up with the
+    /// counts summing to n, and every record's elements below n; reports the first broken.
+    /// O(n + records).
+    inline void _verify() const;
 
 public:
     /// _n singleton groups, 0 to _n-1, and no merge recorded.
@@ -39,6 +44,9 @@ public:
     /// Root of a's group. O(log n): no tree is deeper than log2 n + 1 levels.
     /// Throws: std::out_of_range when a is not below size().
     inline size_t root(size_t a) const;
+    /// Whether a and b are in one group: root(a) == root(b). O(log n).
+    /// Throws: std::out_of_range when a or b is not below size().
+    inline bool connected(size_t a, size_t b) const;
     /// Joins the groups of a and b, records the call, and returns the joined root: the
     /// root of the larger group stays; at equal sizes b's root stays. O(log n).
     /// Throws: std::out_of_range when a or b is not below size(); std::bad_alloc. Either
@@ -62,3 +70,6 @@ public:
 }  // namespace velk
 
 #endif  // VELKPP_DSA_ROLLBACKDISJOINTSET_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "RollbackDisjointSet.hpp"

@@ -29,6 +29,10 @@ class WeightedDisjointSet {
 
     // Root of a's group, compressing the path; *_toRoot gets value(a) - value(root).
     inline size_t _root(size_t _a, Weight *_toRoot) const;
+    /// With VELKPP_CHECK_INVARIANTS, checks the bounds: one link, offset and depth per
+    /// element, every link below n, as many roots as groups, every root's offset zero and
+    /// depth from 1 to 64; reports the first broken. O(n).
+    inline void _verify() const;
 
 public:
     /// _n singleton groups, 0 to _n-1, nothing known between them.
@@ -56,3 +60,6 @@ public:
 }  // namespace velk
 
 #endif  // VELKPP_DSA_WEIGHTEDDISJOINTSET_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "WeightedDisjointSet.hpp"

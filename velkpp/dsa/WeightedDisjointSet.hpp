@@ -6,6 +6,7 @@
 #include "WeightedDisjointSet.h"
 
 #include "../detail/Error.hpp"
+#include "../detail/Invariant.hpp"
 #include "detail/SetCheck.hpp"
 
 #include <stdexcept>
@@ -38,11 +39,26 @@ inline size_t WeightedDisjointSet<Weight>::_root(size_t _a, Weight *_toRoot) con
 }
 
 template <typename Weight>
+inline void WeightedDisjointSet<Weight>::_verify() const {
+    const size_t n = father.size();
+    if (offset.size() != n || depth.size() != n)
+        detail::setInvariantFailed("WeightedDisjointSet", "one link, offset and depth per element",
+                                   father.data(), n, sets);
+    detail::verifyForest("WeightedDisjointSet", father.data(), n, sets, [&](size_t r) {
+        if (depth[r] < 1 || depth[r] > 64)
+            return "a root's depth is from 1 to 64";
+        return offset[r] == Weight{} ? nullptr : "a root's offset is zero";
+    });
+}
+
+template <typename Weight>
 inline WeightedDisjointSet<Weight>::WeightedDisjointSet(size_t _n)
     : father(detail::checkedCount<size_t>("WeightedDisjointSet", _n)), offset(_n), depth(_n, 1),
       sets(_n) {
     for (size_t i = 0; i < _n; ++i)
         father[i] = i;
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Weight>
@@ -61,8 +77,11 @@ inline bool WeightedDisjointSet<Weight>::merge(size_t a, size_t b, Weight w) {
     detail::checkElement("WeightedDisjointSet::merge", b, size());
     Weight pa{}, pb{};
     size_t ra = _root(a, &pa), rb = _root(b, &pb);
-    if (ra == rb)
+    if (ra == rb) {
+        if (detail::checkInvariants)
+            _verify();
         return pb - pa == w;
+    }
     // value(rb) - value(ra) = (value(b) - pb) - (value(a) - pa) = w + pa - pb.
     Weight up = w + pa - pb;  // the offset of rb under ra
     if (depth[ra] > depth[rb]) {
@@ -75,6 +94,8 @@ inline bool WeightedDisjointSet<Weight>::merge(size_t a, size_t b, Weight w) {
             ++depth[rb];
     }
     --sets;
+    if (detail::checkInvariants)
+        _verify();
     return true;
 }
 
@@ -83,7 +104,10 @@ inline bool WeightedDisjointSet<Weight>::connected(size_t a, size_t b) const {
     detail::checkElement("WeightedDisjointSet::connected", a, size());
     detail::checkElement("WeightedDisjointSet::connected", b, size());
     Weight pa{}, pb{};
-    return _root(a, &pa) == _root(b, &pb);
+    const bool joined = _root(a, &pa) == _root(b, &pb);
+    if (detail::checkInvariants)
+        _verify();
+    return joined;
 }
 
 template <typename Weight>
@@ -91,7 +115,10 @@ inline Weight WeightedDisjointSet<Weight>::diff(size_t a, size_t b) const {
     detail::checkElement("WeightedDisjointSet::diff", a, size());
     detail::checkElement("WeightedDisjointSet::diff", b, size());
     Weight pa{}, pb{};
-    if (_root(a, &pa) != _root(b, &pb))
+    const bool joined = _root(a, &pa) == _root(b, &pb);
+    if (detail::checkInvariants)
+        _verify();
+    if (!joined)
         detail::fail<std::logic_error>("WeightedDisjointSet::diff",
                                        "elements " + std::to_string(a) + " and " +
                                            std::to_string(b) + " are not joined");

@@ -192,8 +192,10 @@ inline void checkManArgument(const std::string &text, const char *what) {
     }
 }
 
-inline std::string manPage(const CommandLineView &view, const std::string &section,
-                           const std::string &date) {
+/// The page's heading: .TH, NAME with the first line of the first beginning paragraph, and
+/// SYNOPSIS; refused for an empty name or section or a control character in one of them.
+inline std::string manHeading(const CommandLineView &view, const std::string &section,
+                              const std::string &date) {
     if (view.name.empty())
         fail<std::invalid_argument>("Usage::getManPage", "a program without a name has no page");
     if (section.empty())
@@ -205,11 +207,16 @@ inline std::string manPage(const CommandLineView &view, const std::string &secti
     for (const char c : view.name)
         title += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     const std::string line = firstLine(view.begin);
-    std::string out = ".TH " + roffArgument(title) + " " + roffArgument(section) + " " +
-                      roffArgument(date) + "\n.SH NAME\n" +
-                      roffFilled(roffEscaped(view.name, true) + " \\- " +
-                                 roffEscaped(line.empty() ? view.name : line, false)) +
-                      ".SH SYNOPSIS\n" + roffBold(view.name) + "\n" + manSynopsis(view);
+    return ".TH " + roffArgument(title) + " " + roffArgument(section) + " " + roffArgument(date) +
+           "\n.SH NAME\n" +
+           roffFilled(roffEscaped(view.name, true) + " \\- " +
+                      roffEscaped(line.empty() ? view.name : line, false)) +
+           ".SH SYNOPSIS\n" + roffBold(view.name) + "\n" + manSynopsis(view);
+}
+
+inline std::string manPage(const CommandLineView &view, const std::string &section,
+                           const std::string &date) {
+    std::string out = manHeading(view, section, date);
     if (!view.begin.empty())
         out += ".SH DESCRIPTION\n" + manParagraphs(view.begin, false);
     if (!view.options.empty()) {

@@ -3,6 +3,7 @@
 #ifndef VELKPP_DETAIL_USAGE_VIEW_HPP
 #define VELKPP_DETAIL_USAGE_VIEW_HPP
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ enum class WordKind { any, file, directory };
 
 /// One option: what the completion scripts and the manual page need of it.
 struct OptionView {
+    size_t position = 0;                  // its place in the registration order
     unsigned char short_name = 0;         // 0: long names only
     std::vector<std::string> long_names;  // without the dashes; the first is the main one
     ValueTaking taking = ValueTaking::none;
@@ -71,6 +73,20 @@ inline WordKind wordKind(const std::string &name) {
 /// shows of one.
 inline std::string firstLine(const std::vector<std::string> &begin) {
     return begin.empty() ? std::string() : begin.front().substr(0, begin.front().find('\n'));
+}
+
+/// An operand as a summary shows it: "FILE", "[FILE]", "FILE..." or "[FILE]...".
+inline std::string operandSummary(const std::string &name, bool required, bool repeated) {
+    return (required ? name : "[" + name + "]") + (repeated ? "..." : "");
+}
+
+inline std::string operandSummary(const OperandView &operand) {
+    return operandSummary(operand.name, operand.required, operand.repeated);
+}
+
+/// What a summary writes for the commands after the operands.
+inline const char *commandTail(bool required) {
+    return required ? " COMMAND [ARG]..." : " [COMMAND [ARG]...]";
 }
 
 }  // namespace usage

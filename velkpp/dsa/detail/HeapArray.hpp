@@ -76,12 +76,13 @@ public:
     const T *end() const noexcept { return items + count; }
 
     /// Room for _room elements. Throws: std::length_error past what memory can address,
-    /// std::bad_alloc; the array is then unchanged.
-    void reserve(size_t _room) {
+    /// through detail::fail with _where, the member of the heap that asked (as
+    /// "MutableHeap::reserve"); std::bad_alloc; the array is then unchanged.
+    void reserve(size_t _room, const char *_where) {
         if (_room <= room)
             return;
         if (_room > (std::numeric_limits<size_t>::max)() / sizeof(T) - kLead)
-            fail<std::length_error>("MutableHeap::reserve", "more elements than memory holds");
+            fail<std::length_error>(_where, "more elements than memory holds");
         _moveTo(_allocate(_room), _room);
     }
 
