@@ -136,7 +136,7 @@ TEST(HeaderAloneTest, KD_Tree) {
 
 #ifdef VELKPP_ALONE_CONCURRENTDISJOINTSET
 #define VELKPP_ALONE_WRITTEN
-TEST(HeaderAloneTest, ConcurrentDisjointSet) {
+TEST(HeaderAloneTest, ConcurrentDisjointSetMergeAll) {
     velk::ConcurrentDisjointSet sets(3);
     sets.mergeAll({{2, 1}}, 1);
     EXPECT_TRUE(sets.connected(1, 2));
@@ -146,7 +146,7 @@ TEST(HeaderAloneTest, ConcurrentDisjointSet) {
 
 #ifdef VELKPP_ALONE_INDEXEDHEAP
 #define VELKPP_ALONE_WRITTEN
-TEST(HeaderAloneTest, IndexedHeap) {
+TEST(HeaderAloneTest, IndexedHeapRaisedKey) {
     velk::IndexedHeap<int> heap(3);
     heap.push(0, 1);
     heap.push(2, 5);
@@ -158,7 +158,7 @@ TEST(HeaderAloneTest, IndexedHeap) {
 
 #ifdef VELKPP_ALONE_RADIXHEAP
 #define VELKPP_ALONE_WRITTEN
-TEST(HeaderAloneTest, RadixHeap) {
+TEST(HeaderAloneTest, RadixHeapIntValues) {
     velk::RadixHeap<unsigned, int> heap;
     heap.push(9u, 1);
     heap.push(4u, 2);
