@@ -312,6 +312,23 @@ void registerDijkstra(const char *name) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// A heap of n random doubles, then its top: from the range, or pushed one by one.
+template <bool FromRange>
+void BM_Build(benchmark::State &state) {
+    const std::vector<double> &values = randomDoubles(size_t(state.range(0)));
+    for (auto _ : state) {
+        if constexpr (FromRange) {
+            VelkMax h(values.begin(), values.end());
+            benchmark::DoNotOptimize(h.top());
+        } else {
+            VelkMax h;
+            for (const double v : values)
+                h.push(v);
+            benchmark::DoNotOptimize(h.top());
+        }
+    }
+}
+
 template <typename H>
 void registerMixes(const char *name) {
     registerSizes(name, {{"UpdateMix", BM_UpdateMix<H>}, {"EraseMix", BM_EraseMix<H>}});
@@ -329,5 +346,7 @@ int main(int argc, char **argv) {
     registerMixes<PairingMax>("boost_pairing");
     registerMixes<FibonacciMax>("boost_fibonacci");
     registerMixes<DAryMax>("boost_dary4");
+    registerSizes("velkpp_range", {{"Build", BM_Build<true>}});
+    registerSizes("velkpp_pushes", {{"Build", BM_Build<false>}});
     return runBenchmarks(argc, argv);
 }

@@ -7,17 +7,21 @@
 
 #include "RunBenchmarks.h"
 
+#include <absl/strings/str_format.h>
 #include <absl/strings/str_replace.h>
 #include <benchmark/benchmark.h>
 #include <boost/algorithm/string/replace.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -232,9 +236,106 @@ ReplaceAllWork replaceAllWork(size_t k) {
     return work;
 }
 
-template <bool Velkpp>
+// 1 MiB of English-like text: common words by Zipf-like frequency, with punctuation; the
+// k pairs replace the k most common words by their upper-case forms, so that their first
+// bytes are as common as English makes them.
+ReplaceAllWork englishWork(size_t k) {
+    static const char *const words[] = {
+        "the",   "of",     "and",     "to",      "in",     "is",      "was",     "that",
+        "for",   "it",     "with",    "as",      "his",    "on",      "be",      "at",
+        "by",    "had",    "this",    "not",     "but",    "from",    "have",    "they",
+        "which", "one",    "were",    "her",     "all",    "she",     "there",   "would",
+        "their", "will",   "when",    "who",     "him",    "been",    "has",     "more",
+        "if",    "no",     "out",     "so",      "said",   "what",    "up",      "its",
+        "about", "into",   "than",    "them",    "can",    "only",    "other",   "new",
+        "some",  "could",  "time",    "these",   "two",    "may",     "then",    "do",
+        "first", "any",    "my",      "now",     "such",   "like",    "our",     "over",
+        "man",   "me",     "even",    "most",    "made",   "after",   "also",    "did",
+        "many",  "before", "must",    "through", "back",   "years",   "where",   "much",
+        "your",  "way",    "well",    "down",    "should", "because", "each",    "just",
+        "those", "people", "how",     "too",     "little", "state",   "good",    "very",
+        "make",  "world",  "still",   "own",     "see",    "men",     "work",    "long",
+        "get",   "here",   "between", "both",    "life",   "being",   "under",   "never",
+        "day",   "same",   "another", "know",    "while",  "last",    "might",   "us",
+        "great", "old",    "year",    "off",     "come",   "since",   "against", "go",
+        "came",  "right",  "used",    "take",    "three",  "house",   "morning", "evening",
+    };
+    const size_t n = sizeof words / sizeof words[0];
+    std::mt19937_64 rng(k + 100);
+    ReplaceAllWork work;
+    while (work.text.size() < (size_t{1} << 20)) {
+        // Rank r with weight about 1/r: the inverse of a log-uniform draw.
+        const double u = std::uniform_real_distribution<double>(0, std::log(double(n) + 1))(rng);
+        const size_t r = (std::min)(n - 1, size_t(std::exp(u)) - 1);
+        work.text += words[r];
+        const unsigned p = unsigned(rng() % 20);
+        work.text += p == 0 ? ", " : p == 1 ? ". " : " ";
+    }
+    work.text.resize(size_t{1} << 20);
+    for (size_t i = 0; i < k; ++i) {
+        std::string upper = words[i];
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        work.pairs.emplace_back(words[i], upper);
+    }
+    return work;
+}
+
+// 1 MiB of ACGT, and k distinct keys of 4 to 12 letters replaced by their lower-case forms.
+ReplaceAllWork dnaWork(size_t k) {
+    std::mt19937_64 rng(k + 200);
+    ReplaceAllWork work;
+    for (size_t i = 0; i < (size_t{1} << 20); ++i)
+        work.text += "ACGT"[rng() % 4];
+    while (work.pairs.size() < k) {
+        std::string key(4 + rng() % 9, 'A'), lower;
+        for (char &c : key) {
+            c = "ACGT"[rng() % 4];
+            lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (std::none_of(work.pairs.begin(), work.pairs.end(),
+                         [&](const auto &p) { return p.first == key; }))
+            work.pairs.emplace_back(key, lower);
+    }
+    return work;
+}
+
+// 1 MiB of random words over 16 letters, with k whole words of 3 to 10 letters put in about
+// once in 4096 words each; a pair replaces " word " (spaces included, so only whole words)
+// by its upper-case form: sparse matches whose first and last bytes are the most common.
+ReplaceAllWork sparseWork(size_t k) {
+    std::mt19937_64 rng(k + 300);
+    auto word = [&](size_t len) {
+        std::string w(len, 'a');
+        for (char &c : w)
+            c = static_cast<char>('a' + rng() % 16);
+        return w;
+    };
+    ReplaceAllWork work;
+    std::vector<std::string> keys;
+    while (keys.size() < k) {
+        const std::string key = word(3 + rng() % 8);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    }
+    for (const std::string &key : keys) {
+        std::string upper = key;
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        work.pairs.emplace_back(' ' + key + ' ', ' ' + upper + ' ');
+    }
+    work.text = " ";
+    while (work.text.size() < (size_t{1} << 20)) {
+        work.text += rng() % 4096 < k ? keys[rng() % k] : word(3 + rng() % 8);
+        work.text += ' ';
+    }
+    work.text.resize(size_t{1} << 20);
+    return work;
+}
+
+template <ReplaceAllWork (*Make)(size_t), bool Velkpp>
 void BM_ReplaceAll(benchmark::State &state) {
-    const ReplaceAllWork work = replaceAllWork(size_t(state.range(0)));
+    const ReplaceAllWork work = Make(size_t(state.range(0)));
     std::string got;
     for (auto _ : state) {
         if (Velkpp)
@@ -287,23 +388,161 @@ void BM_Appendf(benchmark::State &state) {
     state.counters["bytes"] = double(out.size());
 }
 
+// Formatting against fmt and abseil, each in its own syntax for the same output: a result
+// of state.range(0) bytes (a line with a long %s), and five numeric fields with flags,
+// width and precision. Appended to a reused string (stringAppendf, fmt::format_to through a
+// back_inserter with a format read at run time, absl::StrAppendFormat), or a new string
+// each call (stringPrintf, fmt::format, absl::StrFormat).
+enum class Formatter { velkpp, fmt, absl };
+
+template <Formatter F>
+void appendLine(std::string &out, const std::string &word) {
+    if (F == Formatter::velkpp)
+        velk::stringAppendf(out, "%s:%d: %s (%.2f)", "main.cpp", 42, word.c_str(), 0.5);
+    else if (F == Formatter::fmt)
+        fmt::format_to(std::back_inserter(out), fmt::runtime("{}:{}: {} ({:.2f})"), "main.cpp", 42,
+                       word, 0.5);
+    else
+        absl::StrAppendFormat(&out, "%s:%d: %s (%.2f)", "main.cpp", 42, word, 0.5);
+}
+
+template <Formatter F>
+void appendNumbers(std::string &out, int i) {
+    const unsigned u = 3000000000u - unsigned(i);
+    const double x = 3.14159 * i;
+    if (F == Formatter::velkpp)
+        velk::stringAppendf(out, "%5d %-10u %#x %8.3f %g %+.4e %s %c", i, u, u, x, x, x, "id", 'z');
+    else if (F == Formatter::fmt)
+        fmt::format_to(std::back_inserter(out),
+                       fmt::runtime("{:5} {:<10} {:#x} {:8.3f} {:g} {:+.4e} {} {}"), i, u, u, x, x,
+                       x, "id", 'z');
+    else
+        absl::StrAppendFormat(&out, "%5d %-10u %#x %8.3f %g %+.4e %s %c", i, u, u, x, x, x, "id",
+                              'z');
+}
+
+template <Formatter F>
+std::string printLine(const std::string &word) {
+    if (F == Formatter::velkpp)
+        return velk::stringPrintf("%s:%d: %s (%.2f)", "main.cpp", 42, word.c_str(), 0.5);
+    if (F == Formatter::fmt)
+        return fmt::format(fmt::runtime("{}:{}: {} ({:.2f})"), "main.cpp", 42, word, 0.5);
+    return absl::StrFormat("%s:%d: %s (%.2f)", "main.cpp", 42, word, 0.5);
+}
+
+template <Formatter F>
+std::string printNumbers(int i) {
+    const unsigned u = 3000000000u - unsigned(i);
+    const double x = 3.14159 * i;
+    if (F == Formatter::velkpp)
+        return velk::stringPrintf("%5d %-10u %#x %8.3f %g %+.4e %s %c", i, u, u, x, x, x, "id",
+                                  'z');
+    if (F == Formatter::fmt)
+        return fmt::format(fmt::runtime("{:5} {:<10} {:#x} {:8.3f} {:g} {:+.4e} {} {}"), i, u, u, x,
+                           x, x, "id", 'z');
+    return absl::StrFormat("%5d %-10u %#x %8.3f %g %+.4e %s %c", i, u, u, x, x, x, "id", 'z');
+}
+
+// The %s word that makes a line of n bytes.
+std::string lineWord(int64_t n) { return std::string(size_t(n) - 20, 'w'); }
+
+void checkSame(const std::string &got, const std::string &want, const char *what) {
+    if (got != want) {
+        std::fprintf(stderr, "%s: differs from stringAppendf's\n", what);
+        std::exit(1);
+    }
+}
+
+template <Formatter F>
+void BM_AppendfLine(benchmark::State &state) {
+    const std::string word = lineWord(state.range(0));
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        appendLine<F>(out, word);
+        benchmark::DoNotOptimize(out.data());
+    }
+    std::string want;
+    appendLine<Formatter::velkpp>(want, word);
+    checkSame(out, want, "BM_AppendfLine");
+}
+
+template <Formatter F>
+void BM_AppendfNumbers(benchmark::State &state) {
+    std::string out;
+    int i = 0;
+    for (auto _ : state) {
+        out.clear();
+        appendNumbers<F>(out, ++i & 1023);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (F == Formatter::absl) {  // fmt's fields are its own; abseil's are printf's
+        std::string want;
+        appendNumbers<Formatter::velkpp>(want, i & 1023);
+        checkSame(out, want, "BM_AppendfNumbers");
+    }
+}
+
+template <Formatter F>
+void BM_PrintfLine(benchmark::State &state) {
+    const std::string word = lineWord(state.range(0));
+    std::string got;
+    for (auto _ : state) {
+        got = printLine<F>(word);
+        benchmark::DoNotOptimize(got.data());
+    }
+    std::string want;
+    appendLine<Formatter::velkpp>(want, word);
+    checkSame(got, want, "BM_PrintfLine");
+}
+
+template <Formatter F>
+void BM_PrintfNumbers(benchmark::State &state) {
+    std::string got;
+    int i = 0;
+    for (auto _ : state) {
+        got = printNumbers<F>(++i & 1023);
+        benchmark::DoNotOptimize(got.data());
+    }
+}
+
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_ReplaceAll, true)
-    ->Name("BM_ReplaceAll_velkpp")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(10)
-    ->Arg(100);
-BENCHMARK_TEMPLATE(BM_ReplaceAll, false)
-    ->Name("BM_ReplaceAll_absl")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(10)
-    ->Arg(100);
+// Arguments: the number of pairs. BM_ReplaceAll: the dense words above.
+#define VELKPP_BENCH_REPLACE_ALL(name, make)                                                       \
+    BENCHMARK_TEMPLATE(BM_ReplaceAll, make, true)                                                  \
+        ->Name(name "_velkpp")                                                                     \
+        ->DenseRange(1, 3)                                                                         \
+        ->Arg(10)                                                                                  \
+        ->Arg(30)                                                                                  \
+        ->Arg(100);                                                                                \
+    BENCHMARK_TEMPLATE(BM_ReplaceAll, make, false)                                                 \
+        ->Name(name "_absl")                                                                       \
+        ->DenseRange(1, 3)                                                                         \
+        ->Arg(10)                                                                                  \
+        ->Arg(30)                                                                                  \
+        ->Arg(100)
+VELKPP_BENCH_REPLACE_ALL("BM_ReplaceAll", replaceAllWork);
+VELKPP_BENCH_REPLACE_ALL("BM_ReplaceAllEnglish", englishWork);
+VELKPP_BENCH_REPLACE_ALL("BM_ReplaceAllDna", dnaWork);
+VELKPP_BENCH_REPLACE_ALL("BM_ReplaceAllSparse", sparseWork);
+#undef VELKPP_BENCH_REPLACE_ALL
 // Arguments: the length of the %s word; 10 and 10000 give results of 30 bytes and 10 KB.
 BENCHMARK_TEMPLATE(BM_Appendf, true)->Name("BM_Appendf_velkpp")->Arg(10)->Arg(10000);
 BENCHMARK_TEMPLATE(BM_Appendf, false)->Name("BM_Appendf_two_calls")->Arg(10)->Arg(10000);
+// Arguments: the result's length, 20 B to 1 MiB (stringPrintf: to its 8191-byte limit),
+// with 17 KB and 20 KB on either side of the 16 KiB that stringAppendf once tried first.
+#define VELKPP_BENCH_FORMATTERS(bm, ...)                                                           \
+    BENCHMARK_TEMPLATE(bm, Formatter::velkpp)->Name(#bm "_velkpp") __VA_ARGS__;                    \
+    BENCHMARK_TEMPLATE(bm, Formatter::fmt)->Name(#bm "_fmt") __VA_ARGS__;                          \
+    BENCHMARK_TEMPLATE(bm, Formatter::absl)->Name(#bm "_absl") __VA_ARGS__
+VELKPP_BENCH_FORMATTERS(
+    BM_AppendfLine, ->Arg(20)->Arg(200)->Arg(2000)->Arg(17000)->Arg(20000)->Arg(200000)->Arg(
+                        1 << 20));
+VELKPP_BENCH_FORMATTERS(BM_AppendfNumbers, );
+VELKPP_BENCH_FORMATTERS(BM_PrintfLine, ->Arg(20)->Arg(200)->Arg(2000)->Arg(8191));
+VELKPP_BENCH_FORMATTERS(BM_PrintfNumbers, );
+#undef VELKPP_BENCH_FORMATTERS
 BENCHMARK(BM_Cascade_velkpp)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_SwapCascade_velkpp)
     ->RangeMultiplier(4)

@@ -10,7 +10,8 @@ Usage: single_header.py ROOT OUT
 Starting from velkpp/velkpp.hpp, every `#include "..."` that names one of the library's own
 headers is replaced by that header's text, recursively, so each header appears once, after
 everything it includes. Standard headers stay where they are written. One licence line and
-the licence's text head the file; each header's own licence line is dropped. Every public
+the licence's text head the file, after a line naming the version (from velkpp/version.h)
+and its release tag; each header's own licence line is dropped. Every public
 header (outside the detail/ directories) must be reached, or nothing is written.
 
 A header first reached inside a conditional block (`#ifndef VELKPP_NO_THREADS`, say) is
@@ -73,6 +74,29 @@ class Amalgamation:
             self.out.append(line + "\n")
 
 
+def release_lines(root):
+    """The head's lines on the version and its release, from velkpp/version.h; none for a
+    tree without one."""
+    path = os.path.join(root, "velkpp", "version.h")
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    parts = []
+    for part in ("MAJOR", "MINOR", "PATCH"):
+        found = re.search(r"^#define VELKPP_VERSION_%s (\d+)$" % part, text, re.M)
+        if not found:
+            raise SystemExit(f"{path}: no VELKPP_VERSION_{part}")
+        parts.append(found.group(1))
+    version = ".".join(parts)
+    return [
+        f"// Version {version}, released as the git tag v{version} with velkpp-{version}.hpp (this\n",
+        f"// header) and velkpp-{version}.tar.gz (the source archive), both listed in the release's\n",
+        "// SHA256SUMS: `sha256sum -c --ignore-missing SHA256SUMS` where they lie checks them.\n",
+        "//\n",
+    ]
+
+
 def main(argv):
     if len(argv) != 3:
         raise SystemExit(__doc__.split("\n\n")[1])
@@ -100,7 +124,7 @@ def main(argv):
         '// "velkpp.hpp". The batch k-d queries use threads (link with -pthread) unless\n',
         "// VELKPP_NO_THREADS is defined before it.\n",
         "//\n",
-    ] + licence
+    ] + release_lines(root) + licence
     text = "".join(head + ["\n"] + amalgamation.out)
     if target == "-":
         sys.stdout.write(text)

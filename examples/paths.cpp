@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// paths: shortest paths from one place to every other, by Dijkstra's method with a heap
-// whose entries are lowered in place (velk::MutableHeap) as shorter ways are found.
-//   paths [-h] [-s SOURCE] FILE
+// paths: shortest paths from one place to every other, by Dijkstra's method with one of
+// three queues: a heap whose entries are lowered in place through handles as shorter ways
+// are found (velk::MutableHeap, the default), a heap keyed by place number whose keys are
+// lowered by number (velk::IndexedHeap), or a monotone radix heap that takes a new entry
+// for each shorter way and skips the stale ones (velk::RadixHeap). All give the same output.
+//   paths [-h] [-s SOURCE] [--heap handles|indexed|radix] FILE
 // Each line of FILE is a road: FROM TO LENGTH, separated by blanks, one way from FROM to
 // TO, with LENGTH a finite number not below 0; empty lines and lines starting with '#'
 // are skipped. SOURCE is a place's name (the first named in FILE when -s is not given).
@@ -12,7 +15,9 @@
 #include "ExampleExit.h"
 
 #include <velkpp/Usage.hpp>
+#include <velkpp/dsa/IndexedHeap.hpp>
 #include <velkpp/dsa/MutableHeap.hpp>
+#include <velkpp/dsa/RadixHeap.hpp>
 
 #include <cerrno>
 #include <cmath>
@@ -95,33 +100,73 @@ struct Farther {
     bool operator()(const Reached &a, const Reached &b) const { return a.distance > b.distance; }
 };
 
-// Dijkstra's method: the distance of every place from source (infinity when out of reach)
-// and the place each is reached from (itself for the source and the unreached).
-void shortest(const Map &map, size_t source, std::vector<double> *distance,
-              std::vector<size_t> *from) {
-    typedef velk::MutableHeap<Reached, Farther> Queue;
-    const size_t n = map.names.size();
+// The start of Dijkstra's method: every place out of reach (infinitely far) and reached
+// from itself, but for the source, at 0.
+void start(size_t n, size_t source, std::vector<double> *distance, std::vector<size_t> *from) {
     distance->assign(n, std::numeric_limits<double>::infinity());
     from->resize(n);
     for (size_t i = 0; i < n; ++i)
         (*from)[i] = i;
-    std::vector<Queue::Handle> waiting(n);  // a default handle: not queued yet
-    Queue queue;
     (*distance)[source] = 0;
+}
+
+// Follows the roads out of place, settled at its distance: each place that comes nearer
+// through it records the shorter way, and reached(that place, its new distance) is called.
+template <typename F>
+void relax(const Map &map, size_t place, std::vector<double> *distance, std::vector<size_t> *from,
+           F reached) {
+    for (const Road &road : map.roads[place]) {
+        const double through = (*distance)[place] + road.length;
+        if (!(through < (*distance)[road.to]))
+            continue;
+        (*distance)[road.to] = through;
+        (*from)[road.to] = place;
+        reached(road.to, through);
+    }
+}
+
+// Dijkstra's method with each queue: the distance of every place from source (infinity
+// when out of reach) and the place each is reached from (itself for the source and the
+// unreached).
+void shortestByHandles(const Map &map, size_t source, std::vector<double> *distance,
+                       std::vector<size_t> *from) {
+    typedef velk::MutableHeap<Reached, Farther> Queue;
+    start(map.names.size(), source, distance, from);
+    std::vector<Queue::Handle> waiting(map.names.size());  // a default handle: not queued yet
+    Queue queue;
     waiting[source] = queue.push({0, source});
     while (!queue.empty()) {
-        const Reached next = queue.extract();
-        for (const Road &road : map.roads[next.place]) {
-            const double through = next.distance + road.length;
-            if (!(through < (*distance)[road.to]))
-                continue;
-            (*distance)[road.to] = through;
-            (*from)[road.to] = next.place;
-            if (waiting[road.to] == Queue::Handle())
-                waiting[road.to] = queue.push({through, road.to});
+        relax(map, queue.extract().place, distance, from, [&](size_t place, double through) {
+            if (waiting[place] == Queue::Handle())
+                waiting[place] = queue.push({through, place});
             else
-                queue.update(waiting[road.to], {through, road.to});  // a shorter way: up it goes
-        }
+                queue.update(waiting[place], {through, place});  // a shorter way: up it goes
+        });
+    }
+}
+
+void shortestByNumber(const Map &map, size_t source, std::vector<double> *distance,
+                      std::vector<size_t> *from) {
+    start(map.names.size(), source, distance, from);
+    velk::IndexedHeap<double, std::greater<double>> queue(map.names.size());  // nearest on top
+    queue.push(source, 0);
+    while (!queue.empty()) {
+        relax(map, queue.extract().first, distance, from,
+              [&](size_t place, double through) { queue.set(place, through); });
+    }
+}
+
+void shortestByRadix(const Map &map, size_t source, std::vector<double> *distance,
+                     std::vector<size_t> *from) {
+    start(map.names.size(), source, distance, from);
+    velk::RadixHeap<double, size_t> queue;  // nearest first; lengths are never negative
+    queue.push(0, source);
+    while (!queue.empty()) {
+        const std::pair<double, size_t> next = queue.extract();
+        if (next.first > (*distance)[next.second])
+            continue;  // a stale entry: the place was reached more cheaply since
+        relax(map, next.second, distance, from,
+              [&](size_t place, double through) { queue.push(through, place); });
     }
 }
 
@@ -150,7 +195,12 @@ int main(int argc, char **argv) {
                         "FILE, one road a line: FROM TO LENGTH.");
     if (!usage.addOption('h', "print help") ||
         !usage.addOption('s', "the place to start from (default: the first in FILE)", "SOURCE", "",
-                         false)) {
+                         false) ||
+        !usage.addOptionLongOnly("heap", "the queue Dijkstra's method runs on", "KIND", "handles",
+                                 false) ||
+        !usage.addOptionValueAccept("heap", "handles", "a heap of handles, lowered in place") ||
+        !usage.addOptionValueAccept("heap", "indexed", "a heap keyed by place number") ||
+        !usage.addOptionValueAccept("heap", "radix", "a radix heap, stale entries skipped")) {
         std::fprintf(stderr, "paths: the command-line description was refused\n");
         return 2;
     }
@@ -169,6 +219,8 @@ int main(int argc, char **argv) {
         return refuse(usage, "paths: give one FILE");
     if (usage.getOptionValuesCount('s') > 1)
         return refuse(usage, "paths: -s is given more than once");
+    if (usage.getOptionValuesCount("heap") > 1)
+        return refuse(usage, "paths: --heap is given more than once");
 
     Map map;
     const std::string file = usage.getProcArg(0);
@@ -188,7 +240,13 @@ int main(int argc, char **argv) {
     }
     std::vector<double> distance;
     std::vector<size_t> from;
-    shortest(map, source, &distance, &from);
+    const std::string heap = usage.getOptionValue("heap", 0);
+    if (heap == "indexed")
+        shortestByNumber(map, source, &distance, &from);
+    else if (heap == "radix")
+        shortestByRadix(map, source, &distance, &from);
+    else
+        shortestByHandles(map, source, &distance, &from);
     print(map, source, distance, from);
     return flushed("paths") ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 // plain loop that searches again from the start after each replacement, on inputs where
 // that loop ends within a bound, and the two mended cases where it never would (empty
 // from, to containing from); the bounded stringReplace against the loop's count; and
-// stringReplaceAll against a model that tries every pair at every position.
+// stringReplaceAll, and each of its two engines, against a model that tries every pair at
+// every position.
 #include "FuzzInput.h"
 #include "ReplaceAllModel.h"
 
@@ -103,15 +104,21 @@ struct Replace {
     }
 
     void stepReplaceAll() {
-        std::vector<std::pair<std::string, std::string>> pairs(in.below(6));
+        // Up to 11 pairs: both engines, and the choice between them, are reached.
+        std::vector<std::pair<std::string, std::string>> pairs(in.below(12));
         for (auto &p : pairs) {
             p.first = text(5);
             p.second = text(6);
         }
         const std::string str = text(in.flag() ? 2048 : 64);
+        const std::string want = replaceAllModel(str, pairs);
         const std::string got = velk::stringReplaceAll(str, pairs);
-        FUZZ_CHECK(got == replaceAllModel(str, pairs),
+        FUZZ_CHECK(got == want,
                    "stringReplaceAll: str=" + velkfuzz::show(str) + " got=" + velkfuzz::show(got));
+        FUZZ_CHECK(velk::detail::replaceAllQueued(str, pairs) == want,
+                   "stringReplaceAll's queue: str=" + velkfuzz::show(str));
+        FUZZ_CHECK(velk::detail::ReplaceAllScan(pairs).run(str) == want,
+                   "stringReplaceAll's scan: str=" + velkfuzz::show(str));
     }
 };
 

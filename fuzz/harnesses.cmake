@@ -4,9 +4,12 @@
 set(VELKPP_FUZZ_HARNESSES
   Replace replace 1
   Printf printf 1
+  Format format 1
   Usage usage 2
   DisjointSet disjoint_set 1
   Heap heap 1
+  IndexedHeap indexed_heap 1
+  RadixHeap radix_heap 1
   KD_Tree kd_tree 2
   KD_TreeLoad kd_tree_load 2
 )

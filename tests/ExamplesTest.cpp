@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,6 +149,44 @@ TEST(ExamplesTest, MutableHeap) {
     EXPECT_EQ(first, 1.0);
     EXPECT_EQ(next, 6.0);
     EXPECT_EQ(queue.size(), 1u);
+}
+
+TEST(ExamplesTest, IndexedHeap) {
+    //! [IndexedHeap]
+    velk::IndexedHeap<double, std::greater<double>> queue(4);  // ids 0 .. 3, nearest on top
+    queue.push(2, 7.5);
+    queue.set(3, 9.0);                                 // queued, as push
+    queue.set(3, 1.0);                                 // lowered where it stands: now on top
+    queue.erase(2);                                    // removed by id
+    size_t first = queue.topId();                      // 3
+    std::pair<size_t, double> next = queue.extract();  // {3, 1.0}
+    bool waiting = queue.contains(2);                  // false
+    //! [IndexedHeap]
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(next, std::make_pair(size_t(3), 1.0));
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(ExamplesTest, RadixHeap) {
+    //! [RadixHeap]
+    velk::RadixHeap<unsigned, char> queue;  // smallest key first
+    queue.push(5, 'b');
+    queue.push(2, 'a');
+    std::pair<unsigned, char> first = queue.extract();  // {2, 'a'}
+    queue.push(3, 'c');  // not below 2, the last key taken out: accepted
+    bool refused = false;
+    try {
+        queue.push(1, 'z');  // below 2: std::invalid_argument
+    } catch (const std::invalid_argument &) {
+        refused = true;
+    }
+    char next = queue.top().second;  // 'c'
+    //! [RadixHeap]
+    EXPECT_EQ(first, std::make_pair(2u, 'a'));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(next, 'c');
+    EXPECT_EQ(queue.size(), 2u);
 }
 
 TEST(ExamplesTest, KD_Tree) {

@@ -7,9 +7,11 @@
 #include <velkpp/Usage.hpp>
 #include <velkpp/dsa/ConcurrentDisjointSet.hpp>
 #include <velkpp/dsa/DisjointSet.hpp>
+#include <velkpp/dsa/IndexedHeap.hpp>
 #include <velkpp/dsa/KD_Tree.hpp>
 #include <velkpp/dsa/MergeableHeap.hpp>
 #include <velkpp/dsa/MutableHeap.hpp>
+#include <velkpp/dsa/RadixHeap.hpp>
 #include <velkpp/dsa/RollbackDisjointSet.hpp>
 #include <velkpp/dsa/WeightedDisjointSet.hpp>
 #include <velkpp/utility.hpp>
@@ -47,13 +49,20 @@ std::string linkTestUnit() {
     const velk::MutableHeap<double>::Handle low = handles.push(0.5);
     handles.push(1.0);
     handles.update(low, 4.0);
+    velk::IndexedHeap<double> byId(3);
+    byId.set(2, 1.5);
+    byId.set(1, 0.5);
+    velk::RadixHeap<unsigned, char> radix;
+    radix.push(7, 'x');
+    radix.push(3, 'y');
     velk::KD_Tree<std::vector<double>, double, double> tree(2);
     tree.insert({1, 0}, 5);
     tree.insert({-1, 0}, 3);
-    return velk::stringPrintf("%s|%g|%zu|%zu|%zu|%ld|%s|%g|%g|%g", usage.getUsage().c_str(),
+    return velk::stringPrintf("%s|%g|%zu|%zu|%zu|%ld|%s|%g|%g|%zu|%c|%g", usage.getUsage().c_str(),
                               velk::squ(velk::PI), groups.root(0), members.getSetSize(0),
                               undoable.getSetsCount(), weighted.diff(0, 1), appended.c_str(),
-                              heap.top(), handles.extract(), tree.query({0.5, 0}, 1));
+                              heap.top(), handles.extract(), byId.topId(), radix.extract().second,
+                              tree.query({0.5, 0}, 1));
 }
 
 }  // namespace

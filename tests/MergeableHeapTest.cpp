@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/MergeableHeap.hpp>
 
+#include "HeapRangeFixture.h"
 #include "HeapTieFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -560,5 +562,24 @@ TEST(MergeableHeapTest, InvariantCheckStopsAtBrokenOrder) {
         "velk::MergeableHeap: invariant broken: no child is greater than its parent\nsize 11");
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+TEST(MergeableHeapTest, RangeConstructionHoldsTheRangeEarliestOnTop) {
+    static_assert(!std::is_constructible<velk::MergeableHeap<int>, int, int>::value,
+                  "the range constructor takes iterators only");
+    for (const std::vector<Ranked> &range : rangeCases()) {
+        SCOPED_TRACE(range.size());
+        velk::MergeableHeap<Ranked, RankedLess> h(range.begin(), range.end());
+        ASSERT_NO_FATAL_FAILURE(expectBuiltFrom(h, range));
+    }
+    expectInputRangesWork<velk::MergeableHeap>();
+}
+
+TEST(MergeableHeapTest, SizeStaysAsItWas) {
+    static_assert(sizeof(velk::MergeableHeap<int>) == sizeof(void *), "");
+}
 
 }  // namespace

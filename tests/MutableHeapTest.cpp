@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <velkpp/dsa/MutableHeap.hpp>
 
+#include "HeapRangeFixture.h"
 #include "HeapTieFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -443,5 +446,75 @@ TEST(MutableHeapTest, InvariantCheckStopsAtBrokenOrder) {
         "velk::MutableHeap: invariant broken: no entry is greater than its parent\nsize 11");
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+using TaggedHeap = velk::MutableHeap<Ranked, RankedLess>;
+
+TEST(MutableHeapTest, RangeConstructionHoldsTheRangeEarliestOnTop) {
+    static_assert(!std::is_constructible<velk::MutableHeap<int>, int, int>::value,
+                  "the range constructors take iterators only");
+    for (const std::vector<Ranked> &range : rangeCases()) {
+        SCOPED_TRACE(range.size());
+        TaggedHeap plain(range.begin(), range.end());
+        ASSERT_NO_FATAL_FAILURE(expectBuiltFrom(plain, range));
+        // The handles, in range order, reach their elements and keep working.
+        std::vector<TaggedHeap::Handle> at;
+        TaggedHeap h(range.begin(), range.end(), std::back_inserter(at));
+        ASSERT_EQ(at.size(), range.size());
+        for (size_t i = 0; i < range.size(); ++i)
+            ASSERT_EQ(h.get(at[i]).order, range[i].order);
+        if (!range.empty()) {
+            h.update(at.back(), {1 << 21, -1});
+            EXPECT_EQ(h.topHandle(), at.back());
+            h.erase(at.back());
+        }
+        std::vector<Ranked> rest(range);
+        if (!rest.empty())
+            rest.pop_back();
+        ASSERT_NO_FATAL_FAILURE(expectBuiltFrom(h, rest, true));
+    }
+    expectInputRangesWork<velk::MutableHeap>();
+}
+
+TEST(MutableHeapTest, EraseIfRemovesMatchesAndKeepsHandles) {
+    std::mt19937 rng(17);
+    Heap h;
+    Model m;
+    for (int i = 0; i < 500; ++i) {
+        const int v = int(rng() % 100);
+        m.push_back({h.push(v), v});
+    }
+    size_t calls = 0;
+    const size_t erased = h.eraseIf([&](const int &v) {
+        ++calls;
+        return v % 3 == 0;
+    });
+    EXPECT_EQ(calls, 500u);
+    const size_t before = m.size();
+    m.erase(std::remove_if(m.begin(), m.end(),
+                           [](const std::pair<Handle, int> &e) { return e.second % 3 == 0; }),
+            m.end());
+    EXPECT_EQ(erased, before - m.size());
+    ASSERT_NO_FATAL_FAILURE(expectHolds(h, m));
+    // A predicate that throws part way changes nothing.
+    size_t seen = 0;
+    EXPECT_THROW(h.eraseIf([&](const int &) -> bool {
+        if (++seen == 100)
+            throw std::runtime_error("stop");
+        return true;
+    }),
+                 std::runtime_error);
+    ASSERT_NO_FATAL_FAILURE(expectHolds(h, m));
+    EXPECT_EQ(h.eraseIf([](const int &) { return true; }), m.size());
+    EXPECT_EQ(h.empty(), 1u);
+}
+
+TEST(MutableHeapTest, SizesStayAsTheyWere) {
+    static_assert(sizeof(velk::MutableHeap<int>) == 6 * sizeof(void *), "");
+    static_assert(sizeof(velk::MutableHeap<double>::Handle) == sizeof(void *), "");
+}
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -258,6 +260,139 @@ TEST(UtilityTest, FormatErrorAppendsNothing) {
     EXPECT_EQ(velk::stringPrintf("x%lcy", static_cast<wint_t>(0x1234)), "");
 }
 
+// The formats below are built at run time, so the compiler cannot check them; each call
+// passes the argument types its conversion reads.
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+#endif
+
+// Checks the three formatting functions against vsnprintf for one format and its arguments.
+template <typename... Args>
+void expectAsVsnprintf(const std::string &fmt, Args... args) {
+    SCOPED_TRACE(fmt);
+    std::vector<char> buf(1 << 16);
+    const int count = std::snprintf(buf.data(), buf.size(), fmt.c_str(), args...);
+    ASSERT_LT(count, static_cast<int>(buf.size()));
+    const std::string want = count < 0 ? std::string() : std::string(buf.data(), size_t(count));
+    std::string cut(want.c_str());
+    cut.resize((std::min)(cut.size(), size_t{8191}));
+    EXPECT_EQ(velk::stringPrintf(fmt.c_str(), args...), cut);
+    std::string out = "head:";
+    velk::stringAppendf(out, fmt.c_str(), args...);
+    EXPECT_EQ(out, "head:" + want);
+}
+
+TEST(UtilityTest, FormatsAsVsnprintf) {
+    // Where a formatter of one's own most easily departs from the C library.
+    expectAsVsnprintf("%d|%5d|%-5d|%05d|%+d|% d|%.3d|%.0d|%5.0d|%-+7.3d", 42, -42, 42, -42, 0, 7,
+                      -7, 0, 0, 9);
+    expectAsVsnprintf("%d %d %lld %lld", INT32_MIN, INT32_MAX, INT64_MIN, INT64_MAX);
+    expectAsVsnprintf("%u %x %X %o %#x %#X %#o %#o %#.0o %#x %#08x %-#8o|", 3000000000u, 255u, 255u,
+                      8u, 255u, 255u, 8u, 0u, 0u, 0u, 255u, 8u);
+    expectAsVsnprintf("%hhd %hhu %hd %hu %hhx", 300, 300, 70000, 70000, 511);
+    expectAsVsnprintf("%zu %zd %jd %td %zx", size_t{12}, ptrdiff_t{-3}, intmax_t{-9}, ptrdiff_t{5},
+                      SIZE_MAX);
+    expectAsVsnprintf("%c|%3c|%-3c|%s|%5s|%-5s|%.2s|%.0s|%*s|%-*.*s|", 'x', 'y', 'z', "abc", "ab",
+                      "ab", "abc", "abc", -4, "a", 6, 2, "abc");
+    expectAsVsnprintf("%*d|%-*d|%.*d|%.*d", -6, 1, 4, 2, -1, 3, 4, 5);
+    expectAsVsnprintf("%f %F %e %E %g %G", 1.5, -2.25, 12345.678, -0.000123, 1e-5, 1e20);
+    expectAsVsnprintf("%.0f %.0f %.0f %.0f %.1f %.2e %.0e", 0.5, 1.5, 2.5, -0.5, 0.25, 1.125, 5e0);
+    expectAsVsnprintf("%#.0f %#.0e %#f %+.3f % .3e %010.2f %-10.2f| %+010.1e", 3.0, 3.0, 1.0, 0.0,
+                      -0.0, -3.14159, 3.14159, 2.5);
+    expectAsVsnprintf("%g %g %g %g %g %g %.0g %.1g %.3g %.10g %.17g", 0.0, -0.0, 100000.0,
+                      1000000.0, 0.0001, 0.00001, 15.0, 0.95, 123456.0, 1.0 / 3, 0.1);
+    expectAsVsnprintf("%f %e %g %.300f %.40e", 1e308, 4.9e-324, 2.2250738585072014e-308, 1e-300,
+                      1.7976931348623157e308);
+    expectAsVsnprintf("%lf %5.1lf", 2.5, -1.25);
+    // Left to vsnprintf: non-finite values, '#' with %g, pointers, a null string, hex floats,
+    // positional arguments, long double, '%' with flags, and a format that ends after '%'.
+    expectAsVsnprintf("%f %e %g %F %5f %-6e| %010f", HUGE_VAL, -HUGE_VAL, NAN, NAN, HUGE_VAL, NAN,
+                      -HUGE_VAL);
+    expectAsVsnprintf("%#g %#.3g %a %p %s", 1.0, 2.5, 1.0, static_cast<void *>(nullptr),
+                      static_cast<const char *>(nullptr));
+    expectAsVsnprintf("%2$d %1$d %Lf %5%|", 1, 2, 1.5L);
+    expectAsVsnprintf("tail %");
+    // Past the cut and the buffer of stringAppendf, with a NUL from %c.
+    const std::string big(20000, 'b');
+    expectAsVsnprintf("%s%c%s", big.c_str(), 0, "tail");
+    expectAsVsnprintf("%s|%.*s|%*s", big.c_str(), 9000, big.c_str(), 9000, "x");
+}
+
+TEST(UtilityTest, FormatsAsVsnprintfOnRandomSpecs) {
+    std::mt19937_64 rng(4242);
+    const char *const texts[] = {"", "a", "hello", "a longer string of text"};
+    const double specials[] = {0.0,  -0.0,  0.5,     1.5,    2.5,       0.125,  1e15, 9.5e-5,
+                               1e22, 1e-10, 123.456, 999.95, 0.9999995, 5e-324, 1e300};
+    for (int iter = 0; iter < 20000; ++iter) {
+        std::string spec = "<%";
+        for (const char flag : {'-', '+', ' ', '#', '0'})
+            if (rng() % 4 == 0)
+                spec += flag;
+        const bool starWidth = rng() % 6 == 0, starPrecision = rng() % 6 == 0;
+        const int width = static_cast<int>(rng() % 41) - 20;
+        const int precision = static_cast<int>(rng() % 30) - 4;
+        if (starWidth)
+            spec += '*';
+        else if (rng() % 2 == 0)
+            spec += std::to_string(rng() % 25);
+        if (starPrecision)
+            spec += ".*";
+        else if (rng() % 2 == 0)
+            spec += "." + std::to_string(rng() % 25);
+        const std::string fmt = spec;
+        const uint64_t bits = rng();
+        const int kind = static_cast<int>(rng() % 6);
+        // Each kind passes the type its conversion reads; '*' arguments come first.
+        auto check = [&](const std::string &f, auto value) {
+            if (starWidth && starPrecision)
+                expectAsVsnprintf(f, width, precision, value);
+            else if (starWidth)
+                expectAsVsnprintf(f, width, value);
+            else if (starPrecision)
+                expectAsVsnprintf(f, precision, value);
+            else
+                expectAsVsnprintf(f, value);
+        };
+        const char *const ints = "diuoxX";
+        const char conv = ints[rng() % 6];
+        switch (kind) {
+        case 0:
+            check(fmt + conv + ">", static_cast<int>(bits >> (bits % 32)));
+            break;
+        case 1:
+            check(fmt + "ll" + conv + ">", static_cast<long long>(bits >> (bits % 64)));
+            break;
+        case 2:
+            check(fmt + (rng() % 2 ? "hh" : "h") + conv + ">", static_cast<int>(bits));
+            break;
+        case 3:
+            check(fmt + "c>", rng() % 2 ? static_cast<int>(bits % 256) : 0);
+            break;
+        case 4:
+            check(fmt + "s>", texts[bits % 4]);
+            break;
+        default: {
+            double d = 0;
+            if (rng() % 3 == 0) {
+                d = specials[bits % (sizeof specials / sizeof specials[0])];
+            } else if (rng() % 2 == 0) {
+                std::memcpy(&d, &bits, sizeof d);
+            } else {
+                d = static_cast<double>(bits % 2000000) / 1000.0 *
+                    std::pow(10.0, int(rng() % 20) - 10);
+            }
+            check(fmt + "fFeEgG"[rng() % 6] + ">", rng() % 2 ? -d : d);
+        }
+        }
+    }
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 TEST(UtilityTest, ReplaceAllRules) {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     struct Case {
@@ -300,6 +435,33 @@ TEST(UtilityTest, ReplaceAllMatchesModelOnRandomTexts) {
         const std::string in = word(60, letters);
         SCOPED_TRACE(in);
         ASSERT_EQ(velk::stringReplaceAll(in, pairs), replaceAllModel(in, pairs));
+    }
+}
+
+// Each engine of stringReplaceAll against the model, whichever one stringReplaceAll would
+// choose: few and many pairs, short and long first strings, bytes above 127, and texts like
+// those of the benchmarks (four letters, words).
+TEST(UtilityTest, ReplaceAllEnginesMatchModel) {
+    std::mt19937 rng(2718);
+    auto word = [&](size_t minLen, size_t maxLen, unsigned letters, char base) {
+        std::string w(minLen + rng() % (maxLen - minLen + 1), base);
+        for (char &ch : w)
+            ch = static_cast<char>(base + static_cast<int>(rng() % letters));
+        return w;
+    };
+    for (int iter = 0; iter < 4000; ++iter) {
+        const unsigned letters = 1 + static_cast<unsigned>(rng() % 4);
+        const char base = iter % 3 == 0 ? static_cast<char>(-3) : 'a';  // wraps past 127
+        const size_t minLen = rng() % 3;
+        std::vector<std::pair<std::string, std::string>> pairs(rng() % 40);
+        for (auto &p : pairs)
+            p = {word(minLen, minLen + 5, letters, base), word(0, 4, letters + 1, base)};
+        const std::string in = word(0, iter % 50 == 0 ? 5000 : 120, letters, base);
+        SCOPED_TRACE(in);
+        const std::string want = replaceAllModel(in, pairs);
+        ASSERT_EQ(velk::detail::replaceAllQueued(in, pairs), want);
+        ASSERT_EQ(velk::detail::ReplaceAllScan(pairs).run(in), want);
+        ASSERT_EQ(velk::stringReplaceAll(in, pairs), want);
     }
 }
 

@@ -5,10 +5,12 @@
 
 #include "utility.h"
 
+#include "detail/strings/Format.hpp"
 #include "detail/strings/Replace.hpp"
 #include "detail/strings/ReplaceAll.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,17 @@ inline std::string stringPrintf(const char *fmt, ...) {
     char str[8192];
     va_list args;
     va_start(args, fmt);
+    detail::FormatOut own(str, sizeof str - 1, nullptr);
+    if (detail::formatOwnPath(own, fmt, args)) {
+        va_end(args);
+        if (own.count > INT_MAX)  // where vsnprintf fails
+            return std::string();
+        const size_t n = own.flush();
+        // Cut at the first NUL, as the text vsnprintf leaves is read.
+        const void *const nul = std::memchr(str, 0, n);
+        return std::string(
+            str, nul != nullptr ? static_cast<size_t>(static_cast<const char *>(nul) - str) : n);
+    }
     const int count = std::vsnprintf(str, sizeof str, fmt, args);
     va_end(args);
     if (count < 0)
@@ -37,9 +50,9 @@ namespace detail {
 // large (up to 16 KiB of it, since the room is cleared first), else a buffer on the stack.
 // Otherwise out grows to the size the first pass counted, and a second pass writes into
 // it. The one pass halves the work of the usual two calls: BM_Appendf.
-inline void appendFormatted(std::string &out, const char *fmt, va_list args)
+inline void appendVsnprintf(std::string &out, const char *fmt, va_list args)
     VELKPP_PRINTF_FORMAT(2, 0);
-inline void appendFormatted(std::string &out, const char *fmt, va_list args) {
+inline void appendVsnprintf(std::string &out, const char *fmt, va_list args) {
     const size_t old = out.size(), spare = out.capacity() - old;
     char local[256];
     const bool inPlace = spare > sizeof local;
@@ -72,6 +85,31 @@ inline void appendFormatted(std::string &out, const char *fmt, va_list args) {
     }
     std::vsnprintf(&out[old], static_cast<size_t>(count) + 1, fmt, again);
     va_end(again);
+}
+
+// Appends the output of fmt and args to out: written here in one pass where the formatter
+// of our own writes every conversion (no second pass for a long result: BM_Appendf), else
+// by appendVsnprintf.
+inline void appendFormatted(std::string &out, const char *fmt, va_list args)
+    VELKPP_PRINTF_FORMAT(2, 0);
+inline void appendFormatted(std::string &out, const char *fmt, va_list args) {
+    const size_t old = out.size();
+    char local[512];
+    FormatOut own(local, sizeof local, &out);
+    bool done = false;
+    try {
+        done = formatOwnPath(own, fmt, args);
+        if (done)
+            own.flush();
+    } catch (...) {
+        out.resize(old);  // strong guarantee: out is as it was
+        throw;
+    }
+    if (done && own.count <= INT_MAX)
+        return;
+    out.resize(old);  // beyond INT_MAX bytes vsnprintf fails, and then nothing is appended
+    if (!done)
+        appendVsnprintf(out, fmt, args);
 }
 
 }  // namespace detail

@@ -8,7 +8,7 @@
 /// Major version: raised by changes that can break a user's code.
 #define VELKPP_VERSION_MAJOR 1
 /// Minor version: raised by additions that keep every existing use working.
-#define VELKPP_VERSION_MINOR 2
+#define VELKPP_VERSION_MINOR 3
 /// Patch version: raised by fixes alone.
 #define VELKPP_VERSION_PATCH 0
 /// The three as one number, MAJOR * 10000 + MINOR * 100 + PATCH (10100 for 1.1.0).

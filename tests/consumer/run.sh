@@ -6,9 +6,10 @@
 #   cmake   installs velkpp (with the single header) into a temporary prefix and moves
 #           the prefix elsewhere, then builds the consumer through find_package, the
 #           single header alone, add_subdirectory, FetchContent (from a git repository
-#           holding this tree, as the README's snippet reads) and pkg-config; then
-#           installs velkpp configured with VELKPP_NO_THREADS and builds nothreads.cpp
-#           through velkpp.pc there and velkpp-nothreads.pc of the first install
+#           holding this tree, as the README's snippet reads, the tag replaced by the
+#           commit's hash) and pkg-config; then installs velkpp configured with
+#           VELKPP_NO_THREADS and builds nothreads.cpp through velkpp.pc there and
+#           velkpp-nothreads.pc of the first install
 #   meson   builds it with velkpp as a Meson subproject, then installs velkpp with
 #           Meson and builds it through the installed velkpp.pc, and nothreads.cpp
 #           through velkpp-nothreads.pc and an install with -Dno_threads=true
@@ -42,14 +43,19 @@ check_headers() {
   diff -u "$tmp/want" "$tmp/got" || fail "installed headers differ from the sources"
 }
 
+# velkpp/version.h's version, MAJOR.MINOR.PATCH.
+version_h() {
+  sed -n 's/^#define VELKPP_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' \
+    "$src/velkpp/version.h" | paste -sd.
+}
+
 # Builds and runs the consumer with pkg-config, PKG_CONFIG_PATH=$1; the flags must point
 # into the prefix $2 in normal form and name each flag once.
 pkg_config_consumer() {
   local pc=(pkg-config --define-prefix) out=$tmp/pkg-config-consumer flags
   export PKG_CONFIG_PATH=$1
   local want_version version
-  want_version=$(sed -n 's/^#define VELKPP_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' \
-    "$src/velkpp/version.h" | paste -sd.)
+  want_version=$(version_h)
   version=$("${pc[@]}" --modversion velkpp)
   [ "$version" = "$want_version" ] ||
     fail "pkg-config reports version '$version', velkpp/version.h says '$want_version'"
@@ -124,14 +130,20 @@ cmake_ways() {
   "$tmp/add_subdirectory/consumer"
 
   step "FetchContent"
-  # A repository whose branch main holds this tree, fetched as the README's snippet does.
+  # The README's snippet names this version's release tag; here a repository holding this
+  # tree is fetched as the snippet does, its commit's hash in place of the tag.
+  local snippet
+  snippet=$(grep '^FetchContent_Declare(velkpp ' "$src/README.md")
+  [[ "$snippet" == *" GIT_TAG v$(version_h))"* ]] ||
+    fail "the README's FetchContent snippet does not name GIT_TAG v$(version_h): $snippet"
   copy_source "$tmp/repo"
   git -C "$tmp/repo" init -q -b main
   git -C "$tmp/repo" add -A
   git -C "$tmp/repo" -c user.name=consumer -c user.email=consumer@localhost \
     commit -q -m "velkpp as it stands"
   cmake -S "$here/fetch_content" -B "$tmp/fetch_content" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVELKPP_GIT_REPOSITORY="file://$tmp/repo" >/dev/null
+    -DVELKPP_GIT_REPOSITORY="file://$tmp/repo" \
+    -DVELKPP_GIT_TAG="$(git -C "$tmp/repo" rev-parse HEAD)" >/dev/null
   cmake --build "$tmp/fetch_content" >/dev/null
   "$tmp/fetch_content/consumer"
 

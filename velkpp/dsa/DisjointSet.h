@@ -132,3 +132,6 @@ public:
 }  // namespace velk
 
 #endif  // VELKPP_DSA_DISJOINTSET_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "DisjointSet.hpp"

@@ -4,6 +4,7 @@
 #define VELKPP_DSA_HEAPS_H
 
 #include "detail/HeapCompare.hpp"
+#include "detail/HeapRange.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -66,6 +67,15 @@ public:
     inline MergeableHeap();
     /// An empty heap ordered by a copy of _compare.
     inline explicit MergeableHeap(const Compare &_compare);
+    /// A heap of the elements of [first, last), ordered by a copy of _compare, in O(n):
+    /// one allocation per element, as push makes, and a passing array of n pointers;
+    /// neighbours are melded round by round. Among equal greatest elements the earliest in
+    /// the range is on top, as pushes in range order would leave it.
+    /// Requires: It an input iterator whose values make an Element.
+    /// Throws: std::bad_alloc, what reading the range or making an Element throws; nothing
+    /// is then left allocated.
+    template <typename It, typename = detail::IfHeapIterator<It>>
+    inline MergeableHeap(It first, It last, const Compare &_compare = Compare());
     /// An independent copy of other, comparison included, with the same pop order.
     /// Requires: Element copy-constructible (a static_assert says so otherwise).
     inline MergeableHeap(const MergeableHeap &other);
@@ -129,3 +139,6 @@ inline void swap(MergeableHeap<Element, Compare> &a,
 }  // namespace velk
 
 #endif  // VELKPP_DSA_HEAPS_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "MergeableHeap.hpp"

@@ -197,6 +197,38 @@ inline MergeableHeap<Element, Compare>::MergeableHeap(const Compare &_compare)
     : detail::HeapCompare<Compare>(_compare), root(nullptr) {}
 
 template <typename Element, typename Compare>
+template <typename It, typename>
+inline MergeableHeap<Element, Compare>::MergeableHeap(It first, It last, const Compare &_compare)
+    : detail::HeapCompare<Compare>(_compare), root(nullptr) {
+    std::vector<Node *> trees;
+    try {
+        for (; first != last; ++first) {
+            trees.push_back(nullptr);  // the room first: a node made is never lost
+            trees.back() = new Node(*first);
+        }
+    } catch (...) {
+        for (Node *node : trees)
+            delete node;
+        throw;
+    }
+    // Neighbours meld, round by round, the earlier on the left, which keeps the top on
+    // ties: the earliest of the greatest ends on top. Each round halves the trees, and a
+    // meld costs the log of its trees' sizes, so the rounds sum to O(n).
+    for (size_t count = trees.size(); count > 1;) {
+        size_t melded = 0;
+        for (size_t i = 0; i + 1 < count; i += 2)
+            trees[melded++] = _merge(trees[i], trees[i + 1]);
+        if (count % 2 != 0)
+            trees[melded++] = trees[count - 1];
+        count = melded;
+    }
+    if (!trees.empty())
+        root = trees[0];
+    if (detail::checkInvariants)
+        _verify();
+}
+
+template <typename Element, typename Compare>
 inline MergeableHeap<Element, Compare>::MergeableHeap(const MergeableHeap &other)
     : detail::HeapCompare<Compare>(other.compare()), root(_dup(other.root)) {
     if (detail::checkInvariants)

@@ -5,6 +5,7 @@
 
 #include "detail/HeapArray.hpp"
 #include "detail/HeapCompare.hpp"
+#include "detail/HeapRange.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -129,6 +130,14 @@ private:
     /// Restores the order after entries were appended from _first on: each rises, or the
     /// whole array is rebuilt when that costs less.
     inline void _restoreFrom(size_t _first) noexcept;
+    /// Fills the empty heap from [first, last), a forward range, one block of cells in
+    /// range order, and orders it so that the earliest of equal greatest elements is on
+    /// top. On a throw nothing is left allocated.
+    template <typename It>
+    inline void _fill(It first, It last);
+    /// Restores the order of the whole array, bottom-up, breaking ties by cell address:
+    /// the lower cell counts as the greater. Requires every place recorded.
+    inline void _heapifyByCell() noexcept;
     /// With VELKPP_CHECK_INVARIANTS, checks the 4-ary order (no entry above its parent),
     /// every live cell's place (the entry there names it) and the free list (free cells
     /// only, and no more than the blocks hold), and reports the first that breaks. O(n).
@@ -139,6 +148,19 @@ public:
     inline MutableHeap();
     /// An empty heap ordered by a copy of _compare.
     inline explicit MutableHeap(const Compare &_compare);
+    /// A heap of the elements of [first, last), ordered by a copy of _compare, built in
+    /// O(n). Among equal greatest elements the earliest in the range is on top, as pushes
+    /// in range order would leave it.
+    /// Requires: It an input iterator whose values make an Element.
+    /// Throws: std::bad_alloc, what reading the range or making an Element throws.
+    template <typename It, typename = detail::IfHeapIterator<It>>
+    inline MutableHeap(It first, It last, const Compare &_compare = Compare());
+    /// As MutableHeap(first, last, _compare), and writes each element's handle to handles,
+    /// in range order, once the heap is built.
+    /// Requires: Out an output iterator of Handle.
+    template <typename It, typename Out, typename = detail::IfHeapIterator<It>,
+              typename = typename std::enable_if<!std::is_convertible<Out, Compare>::value>::type>
+    inline MutableHeap(It first, It last, Out handles, const Compare &_compare = Compare());
     /// An independent copy of other, comparison included, with the same pop order. other's
     /// handles do not refer into the copy: forEach reaches the copy's elements.
     /// Requires: Element copy-constructible (a static_assert says so otherwise).
@@ -206,6 +228,12 @@ public:
     /// Requires: both heaps order alike; this heap's comparison is the one used.
     /// Throws: std::bad_alloc, with both heaps unchanged.
     inline void merge(MutableHeap *_heap2);
+    /// Removes every element for which _pred(element) is true and returns how many; their
+    /// handles refer to nothing. _pred is called once per element before anything changes,
+    /// so a _pred that throws leaves the heap unchanged. Cost: O(n), and std::bad_alloc for
+    /// its marks, changing nothing.
+    template <typename Pred>
+    inline size_t eraseIf(Pred _pred);
     /// Exchanges the elements, handles following them, and the comparisons.
     inline void swap(MutableHeap &other) noexcept(std::is_nothrow_swappable<Compare>::value);
     /// Calls f(Handle, const Element &) for every element, in no promised order.
@@ -222,3 +250,6 @@ inline void swap(MutableHeap<Element, Compare> &a,
 }  // namespace velk
 
 #endif  // VELKPP_DSA_MUTABLEHEAP_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "MutableHeap.hpp"

@@ -7,10 +7,13 @@
 
 #include "../detail/Error.hpp"
 #include "../detail/Invariant.hpp"
+#include "detail/HeapChildren.hpp"
+#include "detail/HeapErase.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -104,20 +107,9 @@ template <typename Element, typename Compare>
 inline size_t MutableHeap<Element, Compare>::_bestChild(size_t _first,
                                                         size_t _count) const noexcept {
     const Compare &order = this->compare();
-    if (_first + 4 <= _count) {
-        // Two pairs, then their winners, each pick computed from the comparison's result:
-        // between children the result is close to a coin flip, and a mispredicted branch
-        // costs more than the arithmetic (BM_DijkstraGrid, BM_UpdateMix).
-        const size_t a = _first + size_t(order(entries[_first].value, entries[_first + 1].value));
-        const size_t b =
-            _first + 2 + size_t(order(entries[_first + 2].value, entries[_first + 3].value));
-        return a + (b - a) * size_t(order(entries[a].value, entries[b].value));
-    }
-    size_t best = _first;
-    for (size_t child = _first + 1; child < _count; ++child)
-        if (order(entries[best].value, entries[child].value))
-            best = child;
-    return best;
+    return detail::heapBestChild(
+        entries.begin(), _first, _count,
+        [&](const Entry &a, const Entry &b) { return order(a.value, b.value); });
 }
 
 template <typename Element, typename Compare>
@@ -244,6 +236,49 @@ inline void MutableHeap<Element, Compare>::_restoreFrom(size_t _first) noexcept 
 }
 
 template <typename Element, typename Compare>
+template <typename It>
+inline void MutableHeap<Element, Compare>::_fill(It first, It last) {
+    try {
+        reserve(size_t(std::distance(first, last)));  // one block: cells in range order
+        for (; first != last; ++first) {
+            Cell *const cell = free_cells;
+            entries.emplaceBack(cell, *first);
+            _takeCell()->place = entries.size() - 1;
+        }
+    } catch (...) {
+        entries.clear();
+        _releaseBlocks();
+        throw;
+    }
+    _heapifyByCell();
+    if (detail::checkInvariants)
+        _verify();
+}
+
+template <typename Element, typename Compare>
+inline void MutableHeap<Element, Compare>::_heapifyByCell() noexcept {
+    // The plain order with ties going to the lower cell: a heap in it is a heap in the
+    // plain order too, and its top is the earliest of the greatest.
+    const Compare &order = this->compare();
+    auto below = [&](const Entry &a, const Entry &b) {
+        return order(a.value, b.value) || (!order(b.value, a.value) && b.cell < a.cell);
+    };
+    const size_t count = entries.size();
+    for (size_t place = count < 2 ? 0 : (count - 2) / 4 + 1; place-- > 0;) {
+        Entry entry(std::move(entries[place]));
+        size_t hole = place;
+        for (size_t first = 4 * hole + 1; first < count; first = 4 * hole + 1) {
+            const size_t best = detail::heapBestChild(entries.begin(), first, count, below);
+            if (!below(entry, entries[best]))
+                break;
+            _put(hole, std::move(entries[best]));
+            hole = best;
+        }
+        _put(hole, std::move(entry));
+    }
+}
+
+template <typename Element, typename Compare>
 inline void MutableHeap<Element, Compare>::_verify() const noexcept {
     const size_t count = entries.size();
     const Compare &order = this->compare();
@@ -278,6 +313,29 @@ inline MutableHeap<Element, Compare>::MutableHeap()
 template <typename Element, typename Compare>
 inline MutableHeap<Element, Compare>::MutableHeap(const Compare &_compare)
     : detail::HeapCompare<Compare>(_compare), blocks(nullptr), free_cells(nullptr), cell_count(0) {}
+
+template <typename Element, typename Compare>
+template <typename It, typename>
+inline MutableHeap<Element, Compare>::MutableHeap(It first, It last, const Compare &_compare)
+    : detail::HeapCompare<Compare>(_compare), blocks(nullptr), free_cells(nullptr), cell_count(0) {
+    if constexpr (detail::isForwardIterator<It>()) {
+        _fill(first, last);
+    } else {
+        std::vector<Element> read(first, last);  // counted once read
+        _fill(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    }
+}
+
+template <typename Element, typename Compare>
+template <typename It, typename Out, typename, typename>
+inline MutableHeap<Element, Compare>::MutableHeap(It first, It last, Out handles,
+                                                  const Compare &_compare)
+    : MutableHeap(first, last, _compare) {
+    if (blocks == nullptr)
+        return;
+    for (Cell &cell : blocks->cells)  // the one block, in range order
+        *handles++ = Handle(&cell);
+}
 
 template <typename Element, typename Compare>
 inline MutableHeap<Element, Compare>::MutableHeap(const MutableHeap &other)
@@ -465,6 +523,21 @@ inline void MutableHeap<Element, Compare>::merge(MutableHeap *_heap2) {
         _restoreFrom(count);
     if (detail::checkInvariants)
         _verify();
+}
+
+template <typename Element, typename Compare>
+template <typename Pred>
+inline size_t MutableHeap<Element, Compare>::eraseIf(Pred _pred) {
+    const size_t erased = detail::heapEraseIf(
+        entries,
+        [&](const Entry &entry) { return _pred(static_cast<const Element &>(entry.value)); },
+        [&](Entry &entry) { _freeCell(entry.cell); });
+    for (size_t place = 0; place < entries.size(); ++place)
+        entries[place].cell->place = place;
+    _heapify();
+    if (detail::checkInvariants)
+        _verify();
+    return erased;
 }
 
 template <typename Element, typename Compare>

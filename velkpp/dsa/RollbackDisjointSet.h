@@ -70,3 +70,6 @@ public:
 }  // namespace velk
 
 #endif  // VELKPP_DSA_ROLLBACKDISJOINTSET_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "RollbackDisjointSet.hpp"

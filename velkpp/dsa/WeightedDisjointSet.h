@@ -60,3 +60,6 @@ public:
 }  // namespace velk
 
 #endif  // VELKPP_DSA_WEIGHTEDDISJOINTSET_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "WeightedDisjointSet.hpp"
