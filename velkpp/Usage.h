@@ -75,10 +75,10 @@ class Usage {
         /// A value as the option's kind reads it: whether it reads as one, and whether
         /// it lies within the range.
         struct Reading {
-            bool read = false;
-            bool fits = true;
-            long long integer = 0;
-            double number = 0;
+            bool read = false;      ///< Whether the value reads as the kind.
+            bool fits = true;       ///< Whether it lies within the range.
+            long long integer = 0;  ///< The value read, for an integer kind.
+            double number = 0;      ///< The value read, for a number kind.
         };
 
     private:
