@@ -21,7 +21,13 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
+
+// A cost test defines this to count the entries of the long-name table that a call visits.
+#ifndef VELKPP_USAGE_NAME_VISITED
+#define VELKPP_USAGE_NAME_VISITED() ((void)0)
+#endif
 
 namespace velk {
 
@@ -336,24 +342,30 @@ inline size_t Usage::_find(unsigned char opt) const {
 }
 
 inline size_t Usage::_find(const String &long_name) const {
-    for (const Name &n : names)
+    for (const Name &n : names) {
+        VELKPP_USAGE_NAME_VISITED();
         if (n.text == long_name)
             return n.option;
+    }
     return npos;
 }
 
 inline auto Usage::_namesOf(size_t at) const -> Strings {
     Strings out;
-    for (const Name &n : names)
+    for (const Name &n : names) {
+        VELKPP_USAGE_NAME_VISITED();
         if (n.option == at)
             out.push_back(n.text);
+    }
     return out;
 }
 
 inline auto Usage::_longNames() const -> std::vector<Strings> {
     std::vector<Strings> long_names(options.size());
-    for (const Name &n : names)
+    for (const Name &n : names) {
+        VELKPP_USAGE_NAME_VISITED();
         long_names[n.option].push_back(n.text);
+    }
     return long_names;
 }
 
@@ -556,10 +568,22 @@ inline bool Usage::_importable(const Usage &other, Operands *joined) const {
 }
 
 inline bool Usage::_targets(const Usage &other, std::vector<size_t> *target) const {
+    // Long-only options are found by their first long name, through one index of this table.
+    const std::vector<Strings> other_names = other._longNames();
+    std::unordered_map<String, size_t> owner;
+    for (const Name &n : names) {
+        VELKPP_USAGE_NAME_VISITED();
+        owner.emplace(n.text, n.option);
+    }
     for (size_t k = 0; k < other.options.size(); ++k) {
         const Option &option = other.options[k];
-        const size_t at =
-            option.getOpt() != 0 ? _find(option.getOpt()) : _find(other._namesOf(k).front());
+        size_t at = npos;
+        if (option.getOpt() != 0) {
+            at = _find(option.getOpt());
+        } else {
+            const auto it = owner.find(other_names[k].front());
+            at = it == owner.end() ? npos : it->second;
+        }
         if (at == npos || (option.getOpt() == 0 && options[at].getOpt() != 0))
             return false;
         target->push_back(at);
@@ -568,24 +592,28 @@ inline bool Usage::_targets(const Usage &other, std::vector<size_t> *target) con
 }
 
 inline auto Usage::_renamed(const Usage &other, const std::vector<size_t> &target) const -> Names {
-    std::vector<char> replaced(options.size(), 0), placed(options.size(), 0);
-    for (const size_t at : target)
-        replaced[at] = 1;
+    const std::vector<Strings> other_names = other._longNames();
+    // For each of this's options, other's options that redefine it, in other's order.
+    std::vector<std::vector<size_t>> redefiners(options.size());
+    for (size_t k = 0; k < target.size(); ++k)
+        redefiners[target[k]].push_back(k);
+    std::vector<char> placed(options.size(), 0);
     Names out;
     auto place = [&](size_t at) {
-        for (size_t k = 0; k < target.size(); ++k)
-            if (target[k] == at)
-                for (const String &text : other._namesOf(k))
-                    out.push_back(Name{text, at});
+        for (const size_t k : redefiners[at])
+            for (const String &text : other_names[k])
+                out.push_back(Name{text, at});
         placed[at] = 1;
     };
-    for (const Name &n : names)
-        if (!replaced[n.option])
+    for (const Name &n : names) {
+        VELKPP_USAGE_NAME_VISITED();
+        if (redefiners[n.option].empty())
             out.push_back(n);
         else if (!placed[n.option])
             place(n.option);
+    }
     for (size_t at = 0; at < options.size(); ++at)
-        if (replaced[at] && !placed[at])
+        if (!redefiners[at].empty() && !placed[at])
             place(at);
     return out;
 }
