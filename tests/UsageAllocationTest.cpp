@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__unix__)  // the response file's fixture
+#include <unistd.h>
+#endif
+
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -110,6 +115,39 @@ TEST(UsageAllocationTest, SuggestionCostsInProportionToTheName) {
     };
     EXPECT_LT(cost(4000), 3 * cost(2000));
 }
+
+#if defined(__unix__)
+// Each argument a response file gives costs a bounded number of bytes, however many there
+// are: the README states the bound, and the count of arguments is bounded too.
+TEST(UsageAllocationTest, ResponseFileArgumentsCostBoundedBytesEach) {
+#ifdef VELKPP_TEST_NO_NEW_HOOK
+    GTEST_SKIP() << "the allocation functions cannot be replaced under this sanitizer";
+#endif
+    auto perArgument = [](size_t n) {
+        char path[] = "/tmp/velkpp-usage-XXXXXX";
+        const int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        std::string text;
+        for (size_t k = 0; k < n; ++k)
+            text += "a\n";
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        velk::Usage u("p");
+        EXPECT_TRUE(u.addOperand("FILE", "a file", false, true));
+        u.setResponseFiles(true);
+        Args argv({"p", std::string("@") + path});
+        std::string error;
+        const size_t bytes = bytesAllocatedBy(
+            [&] { EXPECT_TRUE(u.setArguments(argv.argc(), argv.argv(), &error)) << error; });
+        std::remove(path);
+        return static_cast<double>(bytes) / static_cast<double>(n);
+    };
+    for (const size_t n : {size_t{1} << 12, size_t{1} << 16}) {
+        SCOPED_TRACE(n);
+        EXPECT_LE(perArgument(n), 400.0);
+    }
+}
+#endif
 
 }  // namespace
 
