@@ -79,6 +79,32 @@ TEST(UsageManPageTest, DescribesCommands) {
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
+// Each command has one subsection, in order, under its whole path: the same words under
+// two parents, a copy of the program nested in itself and imported commands included.
+TEST(UsageManPageTest, ListsEachCommandOnce) {
+    velk::Usage remote("remote"), stash("stash");
+    for (velk::Usage *parent : {&remote, &stash}) {
+        EXPECT_TRUE(parent->addCommand(velk::Usage("add")));
+        EXPECT_FALSE(parent->addCommand(velk::Usage("add")));
+    }
+    velk::Usage p("p"), imported("i");
+    EXPECT_TRUE(p.addCommand(remote));
+    EXPECT_TRUE(p.addCommand(stash));
+    EXPECT_TRUE(p.addCommand(p));
+    EXPECT_TRUE(imported.addCommand(velk::Usage("add")));
+    EXPECT_TRUE(p.import(imported));
+    EXPECT_FALSE(p.import(imported));
+    EXPECT_TRUE(p.update(imported));
+    const std::string page = p.getManPage("1", "2027-01-04");
+    std::string headings;
+    for (size_t at = page.find("\n.SS "); at != std::string::npos; at = page.find("\n.SS ", at + 1))
+        headings += page.substr(at + 5, page.find('\n', at + 1) - at - 5) + "\n";
+    EXPECT_EQ(headings, "\"p remote\"\n\"p remote add\"\n\"p stash\"\n\"p stash add\"\n\"p p\"\n"
+                        "\"p p remote\"\n\"p p remote add\"\n\"p p stash\"\n"
+                        "\"p p stash add\"\n\"p add\"\n");
+    expectLintClean(page);
+}
+
 TEST(UsageManPageTest, DescribesEveryForm) {
     const std::string page = makeHead().getManPage("1", "2026-12-31");
     expectLintClean(page);
