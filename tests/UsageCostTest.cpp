@@ -17,39 +17,43 @@ size_t namesVisited = 0;
 namespace {
 
 // A description with n long-only options, each with a second long name.
-velk::Usage longOnly(size_t n) {
+velk::Usage longOnly(size_t n, const std::string &prefix) {
     velk::Usage u("p");
     for (size_t k = 0; k < n; ++k) {
-        const std::string name = "option-" + std::to_string(k);
+        const std::string name = prefix + "option-" + std::to_string(k);
         EXPECT_TRUE(u.addOptionLongOnly(name, "an option"));
-        EXPECT_TRUE(u.addOptionAlias(name, "alias-" + std::to_string(k)));
+        EXPECT_TRUE(u.addOptionAlias(name, prefix + "alias-" + std::to_string(k)));
     }
     return u;
 }
 
-// Rendering and updating visit each long name a few times, whatever their number: with
+// Rendering, updating and importing visit each long name a few times, whatever their number: with
 // four times the names, at most about four times the visits (a scan per option would take
 // sixteen).
 TEST(UsageCostTest, LongNamesAreVisitedInProportionToTheirNumber) {
     const struct {
         const char *call;
-        std::function<void(velk::Usage &)> run;
+        std::function<void(velk::Usage &, const velk::Usage &)> run;  // with a disjoint one
     } cases[] = {
-        {"getUsage", [](velk::Usage &u) { (void)u.getUsage(); }},
-        {"getSummary", [](velk::Usage &u) { (void)u.getSummary(); }},
-        {"getHelp", [](velk::Usage &u) { (void)u.getHelp(); }},
-        {"update", [](velk::Usage &u) { EXPECT_TRUE(u.update(velk::Usage(u))); }},
+        {"getUsage", [](velk::Usage &u, const velk::Usage &) { (void)u.getUsage(); }},
+        {"getSummary", [](velk::Usage &u, const velk::Usage &) { (void)u.getSummary(); }},
+        {"getHelp", [](velk::Usage &u, const velk::Usage &) { (void)u.getHelp(); }},
+        {"update",
+         [](velk::Usage &u, const velk::Usage &) { EXPECT_TRUE(u.update(velk::Usage(u))); }},
+        {"import", [](velk::Usage &u,
+                      const velk::Usage &other) { EXPECT_TRUE(velk::Usage(u).import(other)); }},
     };
     const size_t small = 500, large = 4 * small;
-    velk::Usage few = longOnly(small), many = longOnly(large);
+    velk::Usage few = longOnly(small, ""), many = longOnly(large, "");
+    const velk::Usage few_other = longOnly(small, "x-"), many_other = longOnly(large, "x-");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.call);
-        auto visits = [&](velk::Usage &u) {
+        auto visits = [&](velk::Usage &u, const velk::Usage &other) {
             const size_t before = namesVisited;
-            c.run(u);
+            c.run(u, other);
             return namesVisited - before;
         };
-        const size_t v_few = visits(few), v_many = visits(many);
+        const size_t v_few = visits(few, few_other), v_many = visits(many, many_other);
         EXPECT_LE(v_many, 4 * v_few + 16) << v_few << " visits for " << 2 * small << " names";
         EXPECT_LE(v_many, 8 * 2 * large);
     }

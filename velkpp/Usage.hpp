@@ -555,9 +555,16 @@ inline bool Usage::_importable(const Usage &other, Operands *joined) const {
     for (const Option &option : other.options)
         if (option.getOpt() != 0 && opts.count(option.getOpt()) != 0)
             return false;
-    for (const Name &n : other.names)
-        if (_find(n.text) != npos)
+    std::unordered_map<String, size_t> taken;
+    for (const Name &n : names) {
+        VELKPP_USAGE_NAME_VISITED();
+        taken.emplace(n.text, n.option);
+    }
+    for (const Name &n : other.names) {
+        VELKPP_USAGE_NAME_VISITED();
+        if (taken.count(n.text) != 0)
             return false;
+    }
     for (const Usage &command : other.commands)
         if (_findCommand(command.name) != npos)
             return false;
