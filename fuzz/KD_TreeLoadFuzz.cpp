@@ -2,10 +2,12 @@
 // fuzz/KD_TreeLoadFuzz.cpp - KD_Tree::load on hostile bytes. Mode 0 loads the input as it
 // is; the others build a small tree from the input (inserts, erases, folds), save it, and
 // then damage the save as the input says: cut it short, flip bytes, write hostile counts
-// or values into the header and the arrays, and sometimes sign the result with a fresh
-// checksum as a forger would. load must throw std::runtime_error, or give a tree that
-// saves to exactly the bytes it read and whose pruned searches agree with its own
-// exhaustive one; an unchanged save must come back as the tree that wrote it.
+// or values into the header and the arrays. The first byte also chooses whether to sign
+// the result with a fresh checksum, as a forger would: unsigned, a change stops at the
+// checksum, and only signed ones reach the checks of the structure behind it. load must throw
+// std::runtime_error, or give a tree that saves to exactly the bytes it read and whose pruned
+// searches agree with its own exhaustive one; an unchanged save must come back as the tree that
+// wrote it.
 #include "FuzzInput.h"
 
 #include <velkpp/dsa/KD_Tree.hpp>
@@ -99,7 +101,9 @@ std::string makeSave(velkfuzz::FuzzInput &in, Tree &kd) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     velkfuzz::FuzzInput in(data, size);
-    const uint8_t mode = in.byte() % 4;
+    const uint8_t first = in.byte();
+    const uint8_t mode = first % 4;
+    const bool sign = (first & 4) != 0 || mode == 3;
     Tree original;
     std::string bytes;
     if (mode == 0) {
@@ -122,9 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     std::memcpy(&bytes[to], &word, 8);
             }
         }
-        if (mode == 3)
-            resign(bytes);
     }
+    if (sign)
+        resign(bytes);
     const bool unchanged = mode != 0 && bytes == saved(original);
     std::istringstream stream(bytes + "after");
     Tree kd;

@@ -22,7 +22,7 @@ template <typename Key>
 struct KdNode;
 template <typename Value>
 struct KdAnswer;
-class KdReader;
+struct KdBlock;
 }  // namespace detail
 
 /// Points of a fixed dimension, each with a payload value, and k-nearest queries.
@@ -238,18 +238,6 @@ public:
 private:
     /// A tail this long is folded into the trees by the next query.
     static constexpr size_t TailMax = 32;
-    /// No build makes a tree deeper (each side keeps an eighth at least); load() refuses
-    /// deeper ones, which the recursive searches could not descend safely.
-    static constexpr size_t DepthMax = 256;
-    /// The format version that save() writes and load() reads.
-    static constexpr std::uint32_t FormatVersion = 1;
-    /// The first bytes of a save: a byte outside ASCII, a name, and the line ends that a
-    /// text-mode copy would change.
-    static constexpr char FormatMagic[8] = {'\x89', 'K', 'D', 'T', '\r', '\n', '\x1a', '\n'};
-    /// Written as a native 4-byte word: reads back as 0x04030201 in the other byte order.
-    static constexpr std::uint32_t ByteOrderMark = 0x01020304u;
-    /// A node as saved: low, high, right (4 bytes), cmp (4 bytes), end (8 bytes).
-    static constexpr size_t NodeBytes = 2 * sizeof(Key) + 16;
 
     // Coordinates, values and insertion indices, in tree order after a build (the order
     // is free: answers depend only on distances, values and indices). A leaf's
@@ -258,16 +246,15 @@ private:
     // order (detail::kdValuesMove).
     mutable detail::KdStore<Key> keys;
     mutable detail::KdStore<Value> values;
-    /// Insertion indices, 4 bytes each: a tree holds at most 2^32 points.
+    /// \copydoc velk::detail::KdIndex
     typedef std::uint32_t Index;
     mutable detail::KdStore<Index> indices;
     mutable Nodes nodes;
     /// A search tree over positions beg up to the next block's beg (the last: up to
-    /// indexed), its nodes from root up to the next block's root. Sizes more than
-    /// double towards the front.
-    struct Block {
-        size_t beg, root;
-    };
+    /// indexed), its nodes from root up to the next block's root (detail/KdSave.hpp). A
+    /// fold leaves sizes that more than double towards the front; a loaded tree's need
+    /// not, since a save leaves the holes out.
+    typedef detail::KdBlock Block;
     mutable std::vector<Block> blocks;
     /// Positions from indexed on, the tail, are in no tree; queries scan them.
     mutable size_t indexed;
@@ -325,11 +312,9 @@ private:
     inline std::vector<Neighbor> _neighbors(const Answer *answers, size_t count) const;
     /// Replaces out's contents by the answers, reusing its capacity.
     inline void _neighbors(const Answer *answers, size_t count, std::vector<Neighbor> &out) const;
-    /// Writes plain values' answers member by member over count answers at to.
-    static inline void _place(const Answer *answers, size_t count, Neighbor *to);
     /// Folds the tail into the trees when it has grown to TailMax; reached from the
     /// const queries, it changes only mutable members.
-    inline void _prepare() const;
+    inline void _foldIfDue() const;
     inline size_t _blockEnd(size_t block) const;
     /// Rebuilds blocks first .. and the tail as one tree. If that throws (memory runs
     /// out), those points are left in the tail.
@@ -345,8 +330,9 @@ private:
     /// tail: the one search behind every query.
     template <typename Best>
     inline void _find(const Keys &point, Best &best) const;
+    /// _find() compiled for dimension D (0: any): the search behind every query.
     template <size_t D, typename Best>
-    inline void _nearest(const Keys &point, Best &best) const;
+    inline void _search(const Keys &point, Best &best) const;
     /// Appends to out the index of every point in the box lo .. hi, from every tree and
     /// the tail.
     template <size_t D>
@@ -361,29 +347,24 @@ private:
     /// there together; the blocks from first on and the tail are to become the tail.
     inline void _squeeze(size_t first) const;
     /// After an erase: releases everything when no point remains, rebuilds over the
-    /// remaining points when holes outnumber them.
-    inline void _shrinkAfterErase();
+    /// remaining points when holes outnumber them. True when it did either.
+    inline bool _shrinkAfterErase();
     /// The position of the point inserted at index, or NoPosition when it was erased.
     inline size_t _positionOf(size_t index) const;
     static constexpr size_t NoPosition = (std::numeric_limits<size_t>::max)();
     /// Erases the point at pos, which is there.
     inline void _eraseAt(size_t pos);
-    /// The first position of each node's subtree in a save, which leaves the holes out.
-    inline std::vector<size_t> _savedPositions() const;
-    /// The header's 8 bytes of sizes and kinds of Key and Value, the last 4 zero.
-    static inline const unsigned char *_formatKinds();
-    /// The header's counts, in the order written.
-    struct FormatCounts {
-        std::uint64_t dimension, inserted, points, indexed, nodes, blocks;
-    };
-    /// Reads and checks the header: everything up to the coordinates.
-    static inline FormatCounts _loadHeader(detail::KdReader &r);
-    static inline void _encodeNode(unsigned char *to, const Node &node, std::uint32_t cmp,
-                                   std::uint64_t end);
-    static inline Node _decodeNode(const unsigned char *from);
-    /// Checks what load() read; throws std::runtime_error naming the first fault.
-    inline void _checkLoaded() const;
-    inline void _checkLoadedTree(size_t block) const;
+    /// With VELKPP_CHECK_INVARIANTS, called on exit of every member that changes the tree
+    /// (the queries that fold included): checks the trees as load() checks what it reads,
+    /// holes allowed, then the block sizes and the where-table; a broken invariant ends the
+    /// program (detail::invariantFailed).
+    inline void _verify() const;
+    /// The first invariant that _verify() finds broken, or null.
+    inline const char *_brokenInvariant() const;
+    /// What insert() and an erase that rebuilds nothing change, checked in O(1) in place of
+    /// _verify(), which is O(n): the arrays' sizes, and that the where-table places index
+    /// where its point is, or nowhere.
+    inline void _verifyPlace(size_t index) const;
 };
 
 }  // namespace velk

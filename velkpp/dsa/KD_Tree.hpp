@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
-// velkpp/dsa/KD_Tree.hpp - definitions of velkpp/dsa/KD_Tree.h: the forest of trees, the
-// checks at the door and the public forms. One tree is in detail/KdStatic.hpp, the
-// candidate sets in detail/KdCandidates.hpp, the batch's threads in
-// ../detail/ThreadPool.hpp.
+// velkpp/dsa/KD_Tree.hpp - definitions of velkpp/dsa/KD_Tree.h, in its order: the forest of
+// trees, the checks at the door and the public forms. One tree is in detail/KdStatic.hpp,
+// the distances in detail/KdDistances.hpp, the candidate sets in detail/KdCandidates.hpp,
+// the save format in detail/KdSave.hpp, the batch's threads in ../detail/ParallelFor.hpp.
 #ifndef VELKPP_DSA_KD_TREE_HPP
 #define VELKPP_DSA_KD_TREE_HPP
 
 #include "KD_Tree.h"
 
 #include "../detail/Error.hpp"
+#include "../detail/Invariant.hpp"
 #include "../detail/ParallelFor.hpp"
 #include "../utility.hpp"
 #include "detail/KdCandidates.hpp"
 #include "detail/KdFile.hpp"
+#include "detail/KdSave.hpp"
 #include "detail/KdStatic.hpp"
 
 #include <algorithm>
@@ -46,6 +48,8 @@ inline KD_Tree<Keys, Key, Value>::KD_Tree(KD_Tree &&_other) noexcept
       inserted(_other.inserted), holes(_other.holes), where(std::move(_other.where)),
       whereBase(_other.whereBase), located(_other.located) {
     _other.clear();
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -65,6 +69,8 @@ inline auto KD_Tree<Keys, Key, Value>::operator=(KD_Tree &&_other) noexcept -> K
         located = _other.located;
         _other.clear();
     }
+    if (detail::checkInvariants)
+        _verify();
     return *this;
 }
 
@@ -97,12 +103,16 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
         throw;
     }
     ++inserted;
+    if (detail::checkInvariants)
+        _verifyPlace(inserted - 1);
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::build() {
     if (indexed != indices.size() || blocks.size() > 1 || holes != 0)
         _fold(0);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -194,7 +204,7 @@ inline auto KD_Tree<Keys, Key, Value>::nearest(const std::vector<Keys> &points, 
             detail::fail<std::invalid_argument>(
                 "KD_Tree::nearest", stringPrintf("point %zu of the batch: %s", i,
                                                  _pointProblem(points[i], "point").c_str()));
-    _prepare();
+    _foldIfDue();
     std::vector<std::vector<Neighbor>> out(points.size());
     // Chunks of queries handed out one at a time keep the threads evenly busy
     // (BM_KdBatch_velkpp_T8).
@@ -280,7 +290,16 @@ inline bool KD_Tree<Keys, Key, Value>::erase(size_t index) {
     if (pos == NoPosition)
         return false;
     _eraseAt(pos);
-    _shrinkAfterErase();
+    const bool rebuilt = _shrinkAfterErase();
+    if (detail::checkInvariants) {
+        if (rebuilt) {
+            _verify();
+        } else {
+            _verifyPlace(index);
+            if (pos < indices.size())
+                _verifyPlace(indices[pos]);
+        }
+    }
     return true;
 }
 
@@ -289,49 +308,13 @@ inline size_t KD_Tree<Keys, Key, Value>::getInsertCount() const {
     return inserted;
 }
 
-// The format, in the byte order of the machine that writes it (see the README).
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::save(std::ostream &out) const {
     static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value> &&
                       detail::kdValuesMove<Value>,
                   "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
-    const std::vector<size_t> savedBeg = _savedPositions();
-    size_t savedIndexed = 0;  // the points in the trees, leaf by leaf
-    for (const Node &node : nodes)
-        savedIndexed += node.right == 0 ? node.end - node.cmp : 0;
-    detail::KdWriter w(out);
-    w.put(FormatMagic, sizeof FormatMagic);
-    w.put(FormatVersion);
-    w.put(ByteOrderMark);
-    w.put(_formatKinds(), 8);
-    const std::uint64_t counts[6] = {dimension,    inserted,     size(),
-                                     savedIndexed, nodes.size(), blocks.size()};
-    w.put(counts, sizeof counts);
-    // Every run of positions without holes, in order: each leaf's points, then the tail.
-    auto runs = [&](auto &&f) {
-        for (const Node &node : nodes)
-            if (node.right == 0)
-                f(static_cast<size_t>(node.cmp), node.end);
-        f(indexed, indices.size());
-    };
-    runs([&](size_t beg, size_t end) {
-        w.put(keys.data() + beg * dimension, (end - beg) * dimension * sizeof(Key));
-    });
-    runs([&](size_t beg, size_t end) { w.put(values.data() + beg, (end - beg) * sizeof(Value)); });
-    runs([&](size_t beg, size_t end) { w.put(indices.data() + beg, (end - beg) * sizeof(Index)); });
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node &node = nodes[i];
-        const bool leaf = node.right == 0;
-        unsigned char record[NodeBytes];
-        _encodeNode(record, node, leaf ? static_cast<std::uint32_t>(savedBeg[i]) : node.cmp,
-                    leaf ? savedBeg[i] + (node.end - node.cmp) : savedBeg[node.right]);
-        w.put(record, sizeof record);
-    }
-    for (const Block &block : blocks) {
-        const std::uint64_t pair[2] = {savedBeg[block.root], block.root};
-        w.put(pair, sizeof pair);
-    }
-    w.finish();
+    detail::kdSave<Key, Value>(out, keys, values, indices, nodes, blocks, dimension, inserted,
+                               indexed);
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -340,30 +323,19 @@ inline auto KD_Tree<Keys, Key, Value>::load(std::istream &in) -> KD_Tree {
                       detail::kdValuesMove<Value>,
                   "KD_Tree::save and KD_Tree::load need trivially copyable Key and Value types");
     detail::KdReader r(in);
-    const FormatCounts counts = _loadHeader(r);
     KD_Tree tree;
+    const detail::KdFormatCounts counts = detail::kdLoad<Key, Value>(
+        r, tree.keys, tree.values, tree.indices, tree.nodes, tree.blocks);
     tree.dimension = static_cast<size_t>(counts.dimension);
     tree.inserted = static_cast<size_t>(counts.inserted);
     tree.indexed = static_cast<size_t>(counts.indexed);
-    const size_t points = static_cast<size_t>(counts.points);
-    r.getArray(tree.keys, points * tree.dimension, "coordinates");
-    r.getArray(tree.values, points, "values");
-    r.getArray(tree.indices, points, "indices");
-    std::vector<unsigned char> records;
-    r.getArray(records, static_cast<size_t>(counts.nodes) * NodeBytes, "search trees");
-    tree.nodes.resize(static_cast<size_t>(counts.nodes));
-    for (size_t i = 0; i < tree.nodes.size(); ++i)
-        tree.nodes[i] = _decodeNode(records.data() + i * NodeBytes);
-    std::vector<std::uint64_t> pairs;
-    r.getArray(pairs, static_cast<size_t>(2 * counts.blocks), "search trees");
-    for (size_t b = 0; b < counts.blocks; ++b)
-        tree.blocks.push_back(
-            Block{static_cast<size_t>(pairs[2 * b]), static_cast<size_t>(pairs[2 * b + 1])});
-    const std::uint64_t sum = r.checksum();
-    if (r.get<std::uint64_t>("checksum") != sum)
-        detail::fail<std::runtime_error>("KD_Tree::load",
-                                         "the checksum differs: the stream was changed");
-    tree._checkLoaded();
+    if (const char *why = detail::KdTreeCheck<Key, Value>(tree.keys, tree.values, tree.indices,
+                                                          tree.nodes, tree.blocks, tree.dimension,
+                                                          tree.inserted, tree.indexed, false)
+                              .fault())
+        detail::fail<std::runtime_error>("KD_Tree::load", why);
+    if (detail::checkInvariants)
+        tree._verify();
     return tree;
 }
 
@@ -391,6 +363,8 @@ inline void KD_Tree<Keys, Key, Value>::reserve(size_t n) {
     keys.reserve(n * dimension);
     values.reserve(n);
     indices.reserve(n);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -406,6 +380,8 @@ inline void KD_Tree<Keys, Key, Value>::clear() noexcept {
     where.clear();
     whereBase = 0;
     located = false;
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -414,6 +390,8 @@ inline void KD_Tree<Keys, Key, Value>::reset(size_t _dimension) {
         detail::fail<std::invalid_argument>("KD_Tree::reset", "dimension 0");
     clear();
     dimension = _dimension;
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -490,7 +468,7 @@ inline std::string KD_Tree<Keys, Key, Value>::_pointProblem(const Keys &point,
 template <typename Keys, typename Key, typename Value>
 template <typename F>
 inline auto KD_Tree<Keys, Key, Value>::_answer(F &&answer) const {
-    _prepare();
+    _foldIfDue();
     return answer();
 }
 
@@ -498,7 +476,7 @@ template <typename Keys, typename Key, typename Value>
 template <typename Out, typename F>
 inline void KD_Tree<Keys, Key, Value>::_answerInto(Out &out, F &&answer) const {
     try {
-        _prepare();
+        _foldIfDue();
         answer();
     } catch (...) {
         out.clear();
@@ -543,42 +521,22 @@ inline auto KD_Tree<Keys, Key, Value>::_withNearest(const Keys &point, size_t k,
 template <typename Keys, typename Key, typename Value>
 inline auto KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count) const
     -> std::vector<Neighbor> {
-    if constexpr (detail::kdPlainValue<Value>) {
-        std::vector<Neighbor> out(count);
-        _place(answers, count, out.data());
-        return out;
-    } else {
-        std::vector<Neighbor> out;
-        _neighbors(answers, count, out);
-        return out;
-    }
+    std::vector<Neighbor> out;
+    _neighbors(answers, count, out);
+    return out;
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_neighbors(const Answer *answers, size_t count,
                                                   std::vector<Neighbor> &out) const {
-    if constexpr (detail::kdPlainValue<Value>) {
-        out.resize(count);
-        _place(answers, count, out.data());
-    } else {
-        out.clear();
-        out.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            out.push_back(Neighbor{answers[i].index, answers[i].dist2, *answers[i].value});
-    }
+    detail::kdWriteNeighbors(
+        out, count, [&](size_t i) { return answers[i].index; },
+        [&](size_t i) { return answers[i].dist2; },
+        [&](size_t i) -> const Value & { return *answers[i].value; });
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_place(const Answer *answers, size_t count, Neighbor *to) {
-    for (size_t i = 0; i < count; ++i) {
-        to[i].index = answers[i].index;
-        to[i].dist2 = answers[i].dist2;
-        to[i].value = *answers[i].value;
-    }
-}
-
-template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_prepare() const {
+inline void KD_Tree<Keys, Key, Value>::_foldIfDue() const {
     if (indices.size() - indexed < TailMax)
         return;
     // The logarithmic method: the tail joins the blocks at the back that are at most
@@ -591,6 +549,8 @@ inline void KD_Tree<Keys, Key, Value>::_prepare() const {
         merged += _blockEnd(first) - blocks[first].beg;
     }
     _fold(first);
+    if (detail::checkInvariants)
+        _verify();
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -654,14 +614,15 @@ inline void KD_Tree<Keys, Key, Value>::_dispatchAmong(F &&f, std::index_sequence
 template <typename Keys, typename Key, typename Value>
 template <typename Best>
 inline void KD_Tree<Keys, Key, Value>::_find(const Keys &point, Best &best) const {
-    _dispatch([&](auto d) { _nearest<decltype(d)::value>(point, best); });
+    _dispatch([&](auto d) { _search<decltype(d)::value>(point, best); });
 }
 
 template <typename Keys, typename Key, typename Value>
 template <size_t D, typename Best>
-inline void KD_Tree<Keys, Key, Value>::_nearest(const Keys &point, Best &best) const {
+inline void KD_Tree<Keys, Key, Value>::_search(const Keys &point, Best &best) const {
     const detail::KdSearcher<Key, Value, D> trees(keys, values, indices, nodes, dimension);
-    static_assert(DepthMax <= detail::kdPendingMax, "a fixed-limit search holds every level");
+    static_assert(detail::kdDepthMax <= detail::kdPendingMax,
+                  "a fixed-limit search holds every level");
     auto searchAll = [&](const Key *q, double *dist2_v) {
         for (const Block &block : blocks) {  // the largest first: its answers prune the rest
             if constexpr (D != 0 && detail::kdFixedLimit<Best>)
@@ -770,7 +731,7 @@ inline void KD_Tree<Keys, Key, Value>::_squeeze(size_t first) const {
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
+inline bool KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
     if (size() == 0) {
         // Every array released; the indices given out stay given out.
         decltype(keys)().swap(keys);
@@ -782,10 +743,10 @@ inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
         std::vector<Index>().swap(where);
         indexed = holes = 0;
         whereBase = inserted;
-        return;
+        return true;
     }
     if (holes <= size())
-        return;
+        return false;
     try {
         _fold(0);
         keys.shrink_to_fit();
@@ -802,132 +763,7 @@ inline void KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
         // Out of memory: the holes that the fold reached are gone all the same, and
         // every answer stays right.
     }
-}
-
-template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_checkLoaded() const {
-    auto refuse = [](const char *what) { detail::fail<std::runtime_error>("KD_Tree::load", what); };
-    for (const Key &x : keys)
-        if (x != x)
-            refuse("a coordinate is NaN");
-    if constexpr (std::is_floating_point_v<Value>)
-        for (const Value &v : values)
-            if (v != v)
-                refuse("a value is NaN");
-    // Every index below the count given out, none twice: marked in a table of bits when
-    // that is small beside the points, else found in a sorted copy.
-    bool twice = false;
-    if (inserted / 64 <= indices.size()) {
-        std::vector<bool> seen(inserted);
-        for (Index i : indices) {
-            if (i >= inserted)
-                refuse("an index is not below the count of inserts");
-            twice = twice || seen[i];
-            seen[i] = true;
-        }
-    } else {
-        std::vector<Index> sorted(indices.size());
-        std::copy(indices.begin(), indices.end(), sorted.begin());
-        std::sort(sorted.begin(), sorted.end());
-        if (!sorted.empty() && sorted.back() >= inserted)
-            refuse("an index is not below the count of inserts");
-        twice = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
-    }
-    if (twice)
-        refuse("two points have the same index");
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        // A tree whose points were all erased holds no position in a save.
-        const bool inOrder =
-            b == 0 ? blocks[b].beg == 0 && blocks[b].root == 0
-                   : blocks[b - 1].beg <= blocks[b].beg && blocks[b - 1].root < blocks[b].root;
-        if (!inOrder || blocks[b].root >= nodes.size() || blocks[b].beg > indexed)
-            refuse("the search trees' ranges are out of order");
-        _checkLoadedTree(b);
-    }
-}
-
-// Walks the block's nodes in preorder: each must be the next one of the array and split
-// its positions (a side may hold none: its points were erased before the save), a leaf
-// must hold exactly the positions it is given, and its points must lie in its cell, the
-// box that the gaps on its path leave: the bounds that the searches rely on. The cell is
-// one box, narrowed on the way down and restored from a log of what each depth changed.
-template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_checkLoadedTree(size_t block) const {
-    auto refuse = [](const char *what) { detail::fail<std::runtime_error>("KD_Tree::load", what); };
-    struct Visit {
-        size_t node, beg, end, depth;
-        size_t at;  // the entry of the cell that the split above narrows to bound
-        Key bound;
-    };
-    struct Narrowed {
-        size_t at;
-        Key old;
-    };
-    const size_t d = dimension, root = blocks[block].root;
-    const size_t nodeEnd = block + 1 < blocks.size() ? blocks[block + 1].root : nodes.size();
-    // Lowest coordinates, then highest; none to check (and no room taken) without points.
-    const bool points = !keys.empty();
-    std::vector<Key> cell(points ? 2 * d : 0);
-    constexpr bool inf = std::numeric_limits<Key>::has_infinity;
-    std::fill(cell.begin(), cell.begin() + static_cast<std::ptrdiff_t>(cell.size() / 2),
-              inf ? -std::numeric_limits<Key>::infinity() : std::numeric_limits<Key>::lowest());
-    std::fill(cell.begin() + static_cast<std::ptrdiff_t>(cell.size() / 2), cell.end(),
-              inf ? std::numeric_limits<Key>::infinity() : (std::numeric_limits<Key>::max)());
-    std::vector<Narrowed> log;  // log[t - 1]: what the visit at depth t changed
-    std::vector<Visit> stack{{root, blocks[block].beg, _blockEnd(block), 0, 0, Key()}};
-    size_t next = root;
-    while (!stack.empty()) {
-        const Visit v = stack.back();
-        stack.pop_back();
-        if (v.node != next || next >= nodeEnd)
-            refuse("a search tree is malformed");
-        ++next;
-        for (; log.size() >= v.depth && !log.empty(); log.pop_back())  // back to the parent's
-            cell[log.back().at] = log.back().old;
-        if (points && v.depth > 0) {
-            Key &x = cell[v.at];
-            log.push_back(Narrowed{v.at, x});
-            if (v.at < d ? x < v.bound : v.bound < x)
-                x = v.bound;
-        }
-        const Node &node = nodes[v.node];
-        if (node.right == 0) {
-            if (node.cmp != v.beg || node.end != v.end)
-                refuse("a leaf does not hold its positions");
-            if (!points)
-                continue;
-            const Key *lo = cell.data(), *hi = lo + d;
-            bool inside = true;
-            const Key *x = keys.data() + v.beg * d;
-            for (size_t c = 0; c < d; ++c)
-                for (size_t i = 0; i < v.end - v.beg; ++i, ++x)
-                    inside &= !(*x < lo[c]) & !(hi[c] < *x);
-            if (!inside)
-                refuse("a split's bounds do not hold its points");
-            // A longer leaf than any build makes holds equal points, and the searches read
-            // its first point for all of them.
-            const size_t len = v.end - v.beg;
-            if (len > detail::kdLeafMax) {
-                const Key *k = keys.data() + v.beg * d;
-                bool differ = false;
-                for (size_t c = 0; c < d; ++c)
-                    for (size_t i = 1; i < len; ++i)
-                        differ |= k[c * len + i] < k[c * len] || k[c * len] < k[c * len + i];
-                if (differ)
-                    refuse("a leaf of more than 24 points holds points that differ");
-            }
-            continue;
-        }
-        if (node.cmp >= d || node.right <= v.node + 1 || node.right >= nodeEnd ||
-            !(v.beg <= node.end && node.end <= v.end) || v.depth + 1 >= DepthMax)
-            refuse("a search tree is malformed");
-        if (node.low != node.low || node.high != node.high || node.high < node.low)
-            refuse("a split's bounds do not hold its points");
-        stack.push_back(Visit{node.right, node.end, v.end, v.depth + 1, node.cmp, node.high});
-        stack.push_back(Visit{v.node + 1, v.beg, node.end, v.depth + 1, d + node.cmp, node.low});
-    }
-    if (next != nodeEnd)
-        refuse("a search tree is malformed");
+    return true;
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -975,96 +811,84 @@ inline void KD_Tree<Keys, Key, Value>::_eraseAt(size_t pos) {
 }
 
 template <typename Keys, typename Key, typename Value>
-inline auto KD_Tree<Keys, Key, Value>::_savedPositions() const -> std::vector<size_t> {
-    std::vector<size_t> savedBeg(nodes.size());
-    size_t to = 0;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].right == 0) {
-            savedBeg[i] = to;
-            to += nodes[i].end - nodes[i].cmp;
-        }
-    for (size_t i = nodes.size(); i-- > 0;)  // an inner node's subtree starts with its left's
-        if (nodes[i].right != 0)
-            savedBeg[i] = savedBeg[i + 1];
-    return savedBeg;
+inline void KD_Tree<Keys, Key, Value>::_verify() const {
+    const char *broken = nullptr;
+    try {
+        broken = _brokenInvariant();
+    } catch (...) {
+        return;  // a Key's comparison threw: the check ends, not the call that made it
+    }
+    if (broken != nullptr)
+        detail::invariantFailed(
+            "KD_Tree", broken,
+            stringPrintf(
+                "dimension %zu, %zu inserted, %zu positions, %zu of them in %zu trees "
+                "of %zu nodes, %zu holes; %s",
+                dimension, inserted, indices.size(), indexed, blocks.size(), nodes.size(), holes,
+                located ? stringPrintf("%zu places noted from index %zu", where.size(), whereBase)
+                              .c_str()
+                        : "no places noted"));
 }
 
 template <typename Keys, typename Key, typename Value>
-inline auto KD_Tree<Keys, Key, Value>::_formatKinds() -> const unsigned char * {
-    static constexpr unsigned char kinds[8] = {
-        sizeof(Key), detail::kdKind<Key>(), sizeof(Value), detail::kdKind<Value>(), 0, 0, 0, 0};
-    return kinds;
-}
-
-template <typename Keys, typename Key, typename Value>
-inline auto KD_Tree<Keys, Key, Value>::_loadHeader(detail::KdReader &r) -> FormatCounts {
-    auto refuse = [](const std::string &what) {
-        detail::fail<std::runtime_error>("KD_Tree::load", what);
+inline auto KD_Tree<Keys, Key, Value>::_brokenInvariant() const -> const char * {
+    // The arrays and the blocks' sizes: a point's coordinates and value per position (values
+    // that stay by index: one per index given out), the tail after the trees, which tile
+    // the positions before it, and the holes that the leaves leave counted.
+    if (keys.size() != indices.size() * dimension ||
+        values.size() != (detail::kdValuesMove<Value> ? indices.size() : inserted))
+        return "the arrays do not hold one point per position";
+    if (indexed > indices.size() || blocks.empty() != nodes.empty() ||
+        (blocks.empty() && indexed != 0))
+        return "the trees do not end where the tail begins";
+    detail::KdTreeCheck<Key, Value> trees(keys, values, indices, nodes, blocks, dimension, inserted,
+                                          indexed, true);
+    if (const char *fault = trees.fault())
+        return fault;
+    if (trees.holeCount() != holes)
+        return "the count of holes is not the positions that the leaves leave";
+    if (!located)
+        return where.empty() ? nullptr : "places are noted before the first erase";
+    // The where-table: every point found at its place, and no other place noted.
+    if (whereBase > inserted || where.size() != inserted - whereBase)
+        return "the where-table does not span the indices from its base";
+    size_t live = 0;
+    auto placed = [&](size_t beg, size_t end) {
+        for (size_t p = beg; p < end; ++p, ++live)
+            if (indices[p] < whereBase || where[indices[p] - whereBase] != static_cast<Index>(p))
+                return false;
+        return true;
     };
-    char magic[sizeof FormatMagic];
-    r.get(magic, sizeof magic, "magic string");
-    if (std::memcmp(magic, FormatMagic, sizeof magic) != 0)
-        refuse("not a saved KD_Tree: the magic string differs");
-    const std::uint32_t version = r.get<std::uint32_t>("header");
-    if (version != FormatVersion)
-        refuse(stringPrintf("format version %u; this library reads version %u", version,
-                            FormatVersion));
-    const std::uint32_t order = r.get<std::uint32_t>("header");
-    if (order != ByteOrderMark)
-        refuse(order == 0x04030201u
-                   ? "saved on a machine of the other byte order"
-                   : stringPrintf("byte order mark %#x, not %#x", order, ByteOrderMark));
-    unsigned char kinds[8];
-    r.get(kinds, sizeof kinds, "header");
-    const unsigned char *want = _formatKinds();
-    for (size_t i = 0; i < 4; i += 2)
-        if (kinds[i] != want[i] || kinds[i + 1] != want[i + 1])
-            refuse(stringPrintf("saved with a %s of %u bytes, kind '%c'; this tree's has %u "
-                                "bytes, kind '%c'",
-                                i == 0 ? "Key" : "Value", kinds[i], kinds[i + 1], want[i],
-                                want[i + 1]));
-    if (std::memcmp(kinds + 4, want + 4, 4) != 0)
-        refuse("the header's reserved bytes are not 0");
-    FormatCounts c;
-    r.get(&c, sizeof c, "header");
-    const std::uint64_t maxPoints = std::uint64_t{1} << 32;
-    if (c.inserted > maxPoints || c.points > c.inserted || c.indexed > c.points ||
-        (c.dimension == 0 && (c.inserted != 0 || c.blocks != 0)) ||
-        (c.dimension != 0 &&
-         c.points > (std::numeric_limits<size_t>::max)() / sizeof(Key) / c.dimension) ||
-        c.nodes > maxPoints || c.blocks > 64 || (c.blocks == 0) != (c.nodes == 0) ||
-        (c.blocks == 0 && c.indexed != 0))
-        refuse(stringPrintf(
-            "counts that no save writes: dimension %llu, %llu inserted, %llu "
-            "points, %llu in %llu trees of %llu nodes",
-            static_cast<unsigned long long>(c.dimension),
-            static_cast<unsigned long long>(c.inserted), static_cast<unsigned long long>(c.points),
-            static_cast<unsigned long long>(c.indexed), static_cast<unsigned long long>(c.blocks),
-            static_cast<unsigned long long>(c.nodes)));
-    return c;
+    for (const Node &node : nodes)
+        if (node.right == 0 && !placed(node.cmp, node.end))
+            return "a point is not where the where-table places it";
+    if (!placed(indexed, indices.size()))
+        return "a point is not where the where-table places it";
+    const size_t noted =
+        static_cast<size_t>(where.size() - std::count(where.begin(), where.end(), Gone));
+    // With 2^32 positions the last one is numbered as Gone (see _positionOf).
+    if (noted != live && !(indices.size() > Gone && noted + 1 == live))
+        return "the where-table places a point that is not there";
+    return nullptr;
 }
 
 template <typename Keys, typename Key, typename Value>
-inline void KD_Tree<Keys, Key, Value>::_encodeNode(unsigned char *to, const Node &node,
-                                                   std::uint32_t cmp, std::uint64_t end) {
-    std::memcpy(to, &node.low, sizeof(Key));
-    std::memcpy(to + sizeof(Key), &node.high, sizeof(Key));
-    std::memcpy(to + 2 * sizeof(Key), &node.right, 4);
-    std::memcpy(to + 2 * sizeof(Key) + 4, &cmp, 4);
-    std::memcpy(to + 2 * sizeof(Key) + 8, &end, 8);
-}
-
-template <typename Keys, typename Key, typename Value>
-inline auto KD_Tree<Keys, Key, Value>::_decodeNode(const unsigned char *from) -> Node {
-    Node node{};
-    std::uint64_t end;
-    std::memcpy(&node.low, from, sizeof(Key));
-    std::memcpy(&node.high, from + sizeof(Key), sizeof(Key));
-    std::memcpy(&node.right, from + 2 * sizeof(Key), 4);
-    std::memcpy(&node.cmp, from + 2 * sizeof(Key) + 4, 4);
-    std::memcpy(&end, from + 2 * sizeof(Key) + 8, 8);
-    node.end = static_cast<size_t>(end);
-    return node;
+inline void KD_Tree<Keys, Key, Value>::_verifyPlace(size_t index) const {
+    const char *broken = nullptr;
+    if (keys.size() != indices.size() * dimension ||
+        values.size() != (detail::kdValuesMove<Value> ? indices.size() : inserted) ||
+        indexed > indices.size() || indices.size() - holes > inserted)
+        broken = "the arrays do not hold one point per position";
+    else if (located && (whereBase > inserted || where.size() != inserted - whereBase))
+        broken = "the where-table does not span the indices from its base";
+    else if (located && index >= whereBase && where[index - whereBase] != Gone &&
+             (where[index - whereBase] >= indices.size() ||
+              indices[where[index - whereBase]] != index))
+        broken = "a point is not where the where-table places it";
+    if (broken != nullptr)
+        detail::invariantFailed("KD_Tree", broken,
+                                stringPrintf("index %zu; %zu inserted, %zu positions", index,
+                                             inserted, indices.size()));
 }
 
 }  // namespace velk

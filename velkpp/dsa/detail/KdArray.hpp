@@ -4,6 +4,8 @@
 #ifndef VELKPP_DSA_DETAIL_KDARRAY_HPP
 #define VELKPP_DSA_DETAIL_KDARRAY_HPP
 
+#include "../../detail/Error.hpp"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +83,7 @@ public:
         if (n <= room)
             return;
         if (n > max_size())
-            throw std::length_error("velk::detail::KdArray: too many elements");
+            fail<std::length_error>("detail::KdArray", "too many elements");
         void *grown = std::realloc(static_cast<void *>(elements), n * sizeof(T));
         if (grown == nullptr)
             throw std::bad_alloc();

@@ -23,6 +23,28 @@ template <typename Value>
 constexpr bool kdPlainValue =
     std::is_trivially_copyable_v<Value> &&std::is_default_constructible_v<Value>;
 
+/// Replaces out's contents by count answers, the i-th the Neighbor of index(i), dist2(i)
+/// and value(i), keeping out's capacity: member by member for a plain value (see
+/// kdPlainValue), else each copied in whole. The one place where answers become Neighbors.
+template <typename Neighbor, typename Index, typename Dist2, typename ValueOf>
+inline void kdWriteNeighbors(std::vector<Neighbor> &out, size_t count, Index &&index, Dist2 &&dist2,
+                             ValueOf &&value) {
+    if constexpr (kdPlainValue<decltype(Neighbor::value)>) {
+        out.resize(count);
+        Neighbor *const to = out.data();
+        for (size_t i = 0; i < count; ++i) {
+            to[i].index = index(i);
+            to[i].dist2 = dist2(i);
+            to[i].value = value(i);
+        }
+    } else {
+        out.clear();
+        out.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            out.push_back(Neighbor{index(i), dist2(i), value(i)});
+    }
+}
+
 /// Counts of best answers up to this one are kept sorted by insertion in an array on the
 /// stack.
 constexpr size_t kdSortedMax = 32;
@@ -192,20 +214,10 @@ public:
     /// Cost: O(m) for m answers spread over the radius, O(m log m) at worst.
     void answer(std::vector<Neighbor> &out) {
         const Found *sorted = _sort();
-        if constexpr (kdPlainValue<Value>) {
-            out.resize(count);
-            Neighbor *const to = out.data();
-            for (size_t i = 0; i < count; ++i) {
-                to[i].index = sorted[i].index;
-                to[i].dist2 = sorted[i].dist2;
-                to[i].value = values[sorted[i].at];
-            }
-        } else {
-            out.clear();
-            out.reserve(count);
-            for (size_t i = 0; i < count; ++i)
-                out.push_back(Neighbor{sorted[i].index, sorted[i].dist2, values[sorted[i].at]});
-        }
+        kdWriteNeighbors(
+            out, count, [&](size_t i) { return sorted[i].index; },
+            [&](size_t i) { return sorted[i].dist2; },
+            [&](size_t i) -> const Value & { return values[sorted[i].at]; });
         // Each run of equal distances by value and index.
         for (auto run = out.begin(); run != out.end();) {
             auto end = run + 1;
@@ -311,7 +323,7 @@ template <typename Value>
 struct KdCountSet {
     /// The scans add to count themselves (kdCountsOnly).
     static constexpr bool countsOnly = true;
-    /// Its limit stays as given (kdFixedLimit).
+    /// \copydoc KdRadiusSet::fixedLimit
     static constexpr bool fixedLimit = true;
     void offer(double, const Value *, size_t) { ++count; }
 

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
-// velkpp/dsa/detail/KdDistances.hpp - squared distances of the k-d tree, never fused, and
-// the scan of a leaf stored by dimension. Included by KdStatic.hpp.
+// velkpp/dsa/detail/KdDistances.hpp - every squared distance of the k-d tree: the term of
+// one coordinate, the sum over a point, the bound of a cell, and the scan of a leaf stored
+// by dimension, none fused. The one rule that decides an answer's bits lives here.
+// Included by KdStatic.hpp.
 #ifndef VELKPP_DSA_DETAIL_KDDISTANCES_HPP
 #define VELKPP_DSA_DETAIL_KDDISTANCES_HPP
 
+#include "../../utility.hpp"
+
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 
 #if defined(__GNUC__) && (defined(__AVX__) || defined(__SSE2__))
 #include <immintrin.h>
@@ -34,6 +39,36 @@ inline double unfused(double x) {
     __asm__("" : "+m"(x));
 #endif
     return x;
+}
+
+/// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an integral
+/// one, so that no difference overflows; never fused into the add that follows.
+template <typename Key>
+inline double kdTerm(const Key &a, const Key &b) {
+    if constexpr (std::is_integral_v<Key>)
+        return unfused(squ(static_cast<double>(a) - static_cast<double>(b)));
+    else
+        return unfused(static_cast<double>(squ(a - b)));
+}
+
+/// The squared distance to point of the point whose coordinate c is at key[c * stride],
+/// over d coordinates (d >= 1): the terms summed in ascending c.
+template <typename Key>
+VELKPP_DETAIL_INLINE double kdDistance(const Key *key, size_t stride, const Key *point, size_t d) {
+    double dist2 = kdTerm(key[0], point[0]);  // the same sum as from 0.0, one add less
+    for (size_t c = 1; c < d; ++c)
+        dist2 += kdTerm(key[c * stride], point[c]);
+    return dist2;
+}
+
+/// The lower bound of a cell's squared distance from the terms of its d coordinates,
+/// summed in the same order as a distance, so that it never exceeds the distance of a
+/// point in the cell.
+VELKPP_DETAIL_INLINE double kdBound(const double *terms, size_t d) {
+    double dist2 = 0.0;
+    for (size_t c = 0; c < d; ++c)
+        dist2 += terms[c];
+    return dist2;
 }
 
 /// The squared distance of point i of a group of len points stored by dimension

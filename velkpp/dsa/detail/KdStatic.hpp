@@ -61,16 +61,6 @@ constexpr size_t kdLeafMax = 24;
 template <typename Value>
 constexpr bool kdValuesMove = std::is_nothrow_swappable_v<Value>;
 
-/// squ(a - b) as double: in Key's arithmetic for a floating Key, in double for an integral
-/// one, so that no difference overflows; never fused into the add that follows.
-template <typename Key>
-inline double kdTerm(const Key &a, const Key &b) {
-    if constexpr (std::is_integral_v<Key>)
-        return unfused(squ(static_cast<double>(a) - static_cast<double>(b)));
-    else
-        return unfused(static_cast<double>(squ(a - b)));
-}
-
 /// Whether a candidate set only counts what it is offered (its countsOnly is true).
 template <typename Best, typename = void>
 constexpr bool kdCountsOnly = false;
@@ -83,9 +73,11 @@ constexpr bool kdFixedLimit = false;
 template <typename Best>
 constexpr bool kdFixedLimit<Best, std::void_t<decltype(Best::fixedLimit)>> = Best::fixedLimit;
 
-/// The most subtrees a search with a fixed limit holds aside: one for each level of a path,
-/// and no tree is as deep (KD_Tree::DepthMax).
-constexpr size_t kdPendingMax = 256;
+/// No build makes a tree deeper (each side keeps an eighth at least); load() refuses
+/// deeper ones, which the recursive searches could not descend safely.
+constexpr size_t kdDepthMax = 256;
+/// The most subtrees a search with a fixed limit holds aside: one for each level of a path.
+constexpr size_t kdPendingMax = kdDepthMax;
 
 /// Exchanges the points at positions a and b of the flat arrays, d coordinates each, and
 /// their values when kdValuesMove. D is d where the code is compiled for one, else 0.
@@ -219,6 +211,8 @@ private:
     std::vector<KdNode<Key>> &nodes;
     size_t dimension;
     size_t leafSize = kdLeafSize<D>;  // of the tree being built
+    /// The points a partition looks at together from each end (see _partitionAround).
+    static constexpr size_t PartitionBlock = 64;
 
     size_t _dim() const { return D ? D : dimension; }
 
@@ -320,33 +314,41 @@ private:
     template <bool Strict>
     size_t _partitionAround(size_t beg, size_t end, size_t cmp, const Key &pivot,
                             std::pair<Key, Key> &gap) {
-        constexpr size_t block = 64;
+        const size_t d = _dim();
+        const Key *k = keys + cmp;
+        size_t i = beg, j = end;  // beg .. i-1 belong below s, j .. end-1 from s on
+        Key below = gap.first, above = gap.second;
+        _partitionBlocks<Strict>(cmp, pivot, i, j, below, above);
+        const size_t s = _partitionRest<Strict>(cmp, pivot, i, j);
+        gap =
+            std::make_pair(kdExtreme<true>(k, d, i, s, below), kdExtreme<false>(k, d, s, j, above));
+        return s;
+    }
+
+    // _partitionAround's blocks: moves the misplaced points of a block from each end in
+    // pairs while i .. j-1 holds two blocks at least, advancing i and j past the blocks
+    // finished, and folds each finished block's extreme into below (the largest before
+    // s) or above (the smallest from s on).
+    template <bool Strict>
+    void _partitionBlocks(size_t cmp, const Key &pivot, size_t &i, size_t &j, Key &below,
+                          Key &above) {
         const size_t d = _dim();
         const Key *k = keys + cmp;
         auto misplacedLow = [&](const Key &x) { return Strict ? !(x < pivot) : pivot < x; };
         auto misplacedHigh = [&](const Key &x) { return x < pivot; };
-        // beg .. i-1 belong below s, j .. end-1 from s on.
-        size_t i = beg, j = end;
-        unsigned char low[block], high[block];  // misplaced points of the two blocks
+        unsigned char low[PartitionBlock], high[PartitionBlock];  // the blocks' misplaced
         size_t lows = 0, highs = 0, lowAt = 0, highAt = 0;
-        Key below = gap.first, above = gap.second;
-        auto lowest = [&](size_t from, size_t to) {  // the largest one there into below
-            below = kdExtreme<true>(k, d, from, to, below);
-        };
-        auto highest = [&](size_t from, size_t to) {  // the smallest one there into above
-            above = kdExtreme<false>(k, d, from, to, above);
-        };
-        while (j - i >= 2 * block) {
+        while (j - i >= 2 * PartitionBlock) {
             if (lows == 0) {
                 lowAt = 0;
-                for (size_t t = 0; t < block; ++t) {
+                for (size_t t = 0; t < PartitionBlock; ++t) {
                     low[lows] = static_cast<unsigned char>(t);
                     lows += misplacedLow(k[(i + t) * d]);
                 }
             }
             if (highs == 0) {
                 highAt = 0;
-                for (size_t t = 0; t < block; ++t) {
+                for (size_t t = 0; t < PartitionBlock; ++t) {
                     high[highs] = static_cast<unsigned char>(t);
                     highs += misplacedHigh(k[(j - 1 - t) * d]);
                 }
@@ -359,20 +361,26 @@ private:
             lowAt += pairs;
             highAt += pairs;
             if (lows == 0) {
-                lowest(i, i + block);
-                i += block;
+                below = kdExtreme<true>(k, d, i, i + PartitionBlock, below);
+                i += PartitionBlock;
             }
             if (highs == 0) {
-                highest(j - block, j);
-                j -= block;
+                above = kdExtreme<false>(k, d, j - PartitionBlock, j, above);
+                j -= PartitionBlock;
             }
         }
-        // The rest, under two blocks: its points below pivot are counted, which places s,
-        // then the misplaced ones on either side of s are found as in a block and swapped
-        // in pairs. Points equal to pivot go from s on when Strict, else every other one
-        // goes before s, so that a run of them is split evenly. Plain scans there
-        // mispredicted every other point, and the ranges under two blocks are the tree's
-        // last two or three levels (BM_KdGrid2Build).
+    }
+
+    // _partitionAround's rest, i .. j-1, under two blocks: its points below pivot are
+    // counted, which places s (returned), then the misplaced ones on either side of s are
+    // found as in a block and swapped in pairs. Points equal to pivot go from s on when
+    // Strict, else every other one goes before s, so that a run of them is split evenly.
+    // Plain scans there mispredicted every other point, and the ranges under two blocks
+    // are the tree's last two or three levels (BM_KdGrid2Build).
+    template <bool Strict>
+    size_t _partitionRest(size_t cmp, const Key &pivot, size_t i, size_t j) {
+        const size_t d = _dim();
+        const Key *k = keys + cmp;
         const size_t rest = j - i;
         auto goesLow = [&](size_t t) -> size_t {  // 1 for a point that goes before s
             const Key &x = k[(i + t) * d];
@@ -385,7 +393,8 @@ private:
         size_t below_s = 0;
         for (size_t t = 0; t < rest; ++t)
             below_s += goesLow(t);
-        lows = highs = 0;
+        unsigned char low[2 * PartitionBlock], high[2 * PartitionBlock];
+        size_t lows = 0, highs = 0;
         for (size_t t = 0; t < below_s; ++t) {
             low[lows] = static_cast<unsigned char>(t);
             lows += !goesLow(t);
@@ -396,11 +405,7 @@ private:
         }
         for (size_t t = 0; t < lows; ++t)
             _swapPoints(i + low[t], i + high[t]);
-        const size_t s = i + below_s;
-        lowest(i, s);
-        highest(s, j);
-        gap = std::make_pair(below, above);
-        return s;
+        return i + below_s;
     }
 
     // Partitions positions beg .. end-1 along cmp at a sampled median; returns s such that
@@ -478,9 +483,7 @@ public:
             const bool all = best.limit == inf;
             size_t within = 0;
             for (size_t p = beg; p < end; ++p, key += d) {
-                double dist2 = kdTerm(key[0], point[0]);
-                for (size_t c = 1; c < d; ++c)
-                    dist2 += kdTerm(key[c], point[c]);
+                const double dist2 = kdDistance(key, 1, point, d);
                 within += static_cast<size_t>((dist2 <= best.limit) | (all & (dist2 != dist2)));
             }
             best.count += within;
@@ -537,9 +540,7 @@ public:
             scanByDimension(k, len, d, point, best.limit, offer);
         } else {
             for (size_t i = 0; i < len; ++i) {
-                double dist2 = kdTerm(k[i], point[0]);
-                for (size_t c = 1; c < d; ++c)
-                    dist2 += kdTerm(k[c * len + i], point[c]);
+                const double dist2 = kdDistance(k + i, len, point, d);
                 if (!(dist2 > best.limit))
                     offer(i, dist2);
             }
@@ -573,10 +574,7 @@ public:
         dist2_v[cmp] = toFar;
         // Summed in the same order as a distance, so the bound never exceeds the distance
         // of a point beyond the split; equality is searched, as it may tie by value.
-        double dist2_s = 0.0;
-        for (size_t c = 0; c < d; ++c)
-            dist2_s += dist2_v[c];
-        if (dist2_s <= best.limit)
+        if (kdBound(dist2_v, d) <= best.limit)
             search(lowFirst ? node.right : index + 1, point, dist2_v, best);
         dist2_v[cmp] = old;
     }
@@ -621,48 +619,26 @@ public:
         static_assert(D > 0 && kdFixedLimit<Best>, "a fixed dimension and limit");
         // The far sides whose bound is within the limit wait on a stack with their bounds,
         // and every choice on the way down is a select: the side to take first, the far
-        // bound, and whether the far side is held, by moving the stack's top or not. The
-        // search with a call per side mispredicts at each of them
+        // bound (_stepFixed), and whether the far side is held, by moving the stack's top
+        // or not. The search with a call per side mispredicts at each of them
         // (BM_KdUniform3WithinR10_velkpp).
-        struct Pending {
-            size_t node;
-            double bound[D];
-        };
-        Pending stack[kdPendingMax];
+        FixedPending stack[kdPendingMax];
         size_t top = 0;
         double bound[D] = {};
         for (;;) {
             const KdNode<Key> &node = nodes[index];
             if (node.right != 0) {
-                const size_t cmp = node.cmp;
-                const Key &x = point[cmp];
-                // As in search(); a term that would be inf - inf is never selected.
-                const double toLow = kdTerm(node.low, x), toHigh = kdTerm(node.high, x);
-                const bool beyondLow = node.low < x, beforeHigh = x < node.high;
-                const bool lowFirst = (!beyondLow) | (beforeHigh & (toLow <= toHigh));
-                const bool gapAhead = lowFirst ? beforeHigh : beyondLow;
-                const double toFar = gapAhead ? (lowFirst ? toHigh : toLow) : 0.0;
-                Pending &later = stack[top];  // the far side, kept when in reach
-                later.node = lowFirst ? node.right : index + 1;
+                const FixedStep step = _stepFixed(node, index, point);
+                FixedPending &later = stack[top];  // the far side, kept when in reach
+                later.node = step.far;
                 for (size_t c = 0; c < D; ++c)
                     later.bound[c] = bound[c];
-                later.bound[cmp] = toFar;
-                double dist2_s = 0.0;  // summed as in search()
-                for (size_t c = 0; c < D; ++c)
-                    dist2_s += later.bound[c];
-                top += static_cast<size_t>(dist2_s <= best.limit);
-                index = lowFirst ? index + 1 : node.right;
+                later.bound[node.cmp] = step.toFar;
+                top += static_cast<size_t>(kdBound(later.bound, D) <= best.limit);
+                index = step.near;
                 continue;
             }
-            if constexpr (kdCountsOnly<Best> && std::is_same_v<Key, double>) {
-                const size_t len = node.end - node.cmp;
-                if (len <= kdLeafMax)  // a longer one holds equal points: scanLeaf's case
-                    best.count += countByDimension(keys + node.cmp * D, len, D, point, best.limit);
-                else
-                    scanLeaf(node.cmp, node.end, point, best);
-            } else {
-                scanLeaf(node.cmp, node.end, point, best);
-            }
+            _scanLeafFixed(node, point, best);
             if (top == 0)
                 return;
             --top;
@@ -673,6 +649,47 @@ public:
     }
 
 private:
+    /// A far side that searchFixed() holds aside, with the bounds of its coordinates.
+    struct FixedPending {
+        size_t node;
+        double bound[(std::max)(D, size_t{1})];
+    };
+
+    /// One step of searchFixed() down from an inner node: its nearer side, its far side
+    /// and the far side's bound along the split.
+    struct FixedStep {
+        size_t near, far;
+        double toFar;
+    };
+    /// The step down from node, at index, as search() chooses it; the choices are selects,
+    /// not branches. A term that would be inf - inf is never selected.
+    VELKPP_DETAIL_INLINE FixedStep _stepFixed(const KdNode<Key> &node, size_t index,
+                                              const Key *point) const {
+        const Key &x = point[node.cmp];
+        const double toLow = kdTerm(node.low, x), toHigh = kdTerm(node.high, x);
+        const bool beyondLow = node.low < x, beforeHigh = x < node.high;
+        const bool lowFirst = (!beyondLow) | (beforeHigh & (toLow <= toHigh));
+        const bool gapAhead = lowFirst ? beforeHigh : beyondLow;
+        const size_t right = node.right;
+        return FixedStep{lowFirst ? index + 1 : right, lowFirst ? right : index + 1,
+                         gapAhead ? (lowFirst ? toHigh : toLow) : 0.0};
+    }
+
+    /// The leaf's part of searchFixed(): a set that only counts, over double keys, counts a
+    /// leaf stored by dimension four distances at a time.
+    template <typename Best>
+    VELKPP_DETAIL_INLINE void _scanLeafFixed(const KdNode<Key> &node, const Key *point,
+                                             Best &best) const {
+        if constexpr (kdCountsOnly<Best> && std::is_same_v<Key, double>) {
+            const size_t len = node.end - node.cmp;
+            if (len <= kdLeafMax) {  // a longer one holds equal points: scanLeaf's case
+                best.count += countByDimension(keys + node.cmp * D, len, D, point, best.limit);
+                return;
+            }
+        }
+        scanLeaf(node.cmp, node.end, point, best);
+    }
+
     const Key *keys;
     const Value *values;
     const KdIndex *indices;
@@ -683,10 +700,7 @@ private:
 
     // The squared distance of the point whose coordinate c is at key[c * stride].
     double _distance(const Key *key, size_t stride, const Key *point) const {
-        double dist2 = kdTerm(key[0], point[0]);  // the same sum as from 0.0, one add less
-        for (size_t c = 1; c < _dim(); ++c)
-            dist2 += kdTerm(key[c * stride], point[c]);
-        return dist2;
+        return kdDistance(key, stride, point, _dim());
     }
 };
 
