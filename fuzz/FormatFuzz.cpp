@@ -6,6 +6,7 @@
 // it leaves them, and a format may hold both. Checked as in PrintfFuzz: stringPrintf cut at
 // 8191 bytes and at a NUL, stringAppendf every byte after a prefix it keeps.
 #include "FuzzInput.h"
+#include "PrintfReference.h"
 
 #include <velkpp/utility.hpp>
 
@@ -113,26 +114,10 @@ Format makeFormat(velkfuzz::FuzzInput &in) {
     return f;
 }
 
-// vsnprintf's whole output, NULs included; "" when it fails.
-std::string reference(const char *fmt, ...) {
-    static std::vector<char> buf(1 << 17);
-    va_list args;
-    va_start(args, fmt);
-    const int count = std::vsnprintf(buf.data(), buf.size(), fmt, args);
-    va_end(args);
-    if (count < 0)
-        return std::string();
-    FUZZ_CHECK(static_cast<size_t>(count) < buf.size(), "reference buffer too small");
-    return std::string(buf.data(), static_cast<size_t>(count));
-}
-
 template <typename... Values>
 void check(const Format &f, const std::string &prefix, Values... values) {
-    const std::string whole = reference(f.text.c_str(), values...);
-    std::string cut(whole.c_str());
-    if (cut.size() > 8191)
-        cut.resize(8191);
-    FUZZ_CHECK(velk::stringPrintf(f.text.c_str(), values...) == cut,
+    const std::string whole = velkfuzz::reference(f.text.c_str(), values...);
+    FUZZ_CHECK(velk::stringPrintf(f.text.c_str(), values...) == velkfuzz::cut(whole),
                "stringPrintf differs for \"" + f.text + "\"");
     std::string out = prefix;
     velk::stringAppendf(out, f.text.c_str(), values...);

@@ -4,6 +4,7 @@
 // vsnprintf into a buffer large enough for all, one named step each: stringPrintf (cut at
 // 8191 bytes and at a NUL), stringVPrintf and stringAppendf (every byte).
 #include "FuzzInput.h"
+#include "PrintfReference.h"
 
 #include <velkpp/utility.hpp>
 
@@ -14,27 +15,8 @@
 
 namespace {
 
-// vsnprintf's whole output, NULs included; "" when it fails.
-std::string reference(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2);
-std::string reference(const char *fmt, ...) {
-    static std::vector<char> buf(1 << 17);
-    va_list args;
-    va_start(args, fmt);
-    const int count = std::vsnprintf(buf.data(), buf.size(), fmt, args);
-    va_end(args);
-    if (count < 0)
-        return std::string();
-    FUZZ_CHECK(static_cast<size_t>(count) < buf.size(), "reference buffer too small");
-    return std::string(buf.data(), static_cast<size_t>(count));
-}
-
-// What stringPrintf promises: the output up to its first NUL, cut to 8191 bytes.
-std::string cut(const std::string &whole) {
-    std::string s(whole.c_str());
-    if (s.size() > 8191)
-        s.resize(8191);
-    return s;
-}
+using velkfuzz::cut;
+using velkfuzz::reference;
 
 std::string viaVPrintf(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2);
 std::string viaVPrintf(const char *fmt, ...) {

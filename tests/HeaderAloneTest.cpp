@@ -68,6 +68,17 @@ TEST(HeaderAloneTest, WeightedDisjointSet) {
 }
 #endif
 
+#ifdef VELKPP_ALONE_CONCURRENTDISJOINTSET
+#define VELKPP_ALONE_WRITTEN
+TEST(HeaderAloneTest, ConcurrentDisjointSet) {
+    velk::ConcurrentDisjointSet sets(4);
+    sets.merge(0, 1);
+    sets.mergeAll({{2, 3}, {1, 3}}, 2);
+    EXPECT_TRUE(sets.connected(0, 2));
+    EXPECT_EQ(sets.getSetsCount(), 1u);
+}
+#endif
+
 #ifdef VELKPP_ALONE_HEAPS
 #define VELKPP_ALONE_WRITTEN
 TEST(HeaderAloneTest, MergeableHeap) {
@@ -87,6 +98,29 @@ TEST(HeaderAloneTest, MutableHeap) {
     heap.push(2);
     heap.update(low, 4);
     EXPECT_EQ(heap.extract(), 4);
+}
+#endif
+
+#ifdef VELKPP_ALONE_INDEXEDHEAP
+#define VELKPP_ALONE_WRITTEN
+TEST(HeaderAloneTest, IndexedHeap) {
+    velk::IndexedHeap<int> heap(3);
+    heap.push(0, 1);
+    heap.push(2, 2);
+    heap.update(0, 5);
+    EXPECT_EQ(heap.topId(), 0u);
+    EXPECT_EQ(heap.extract().second, 5);
+}
+#endif
+
+#ifdef VELKPP_ALONE_RADIXHEAP
+#define VELKPP_ALONE_WRITTEN
+TEST(HeaderAloneTest, RadixHeap) {
+    velk::RadixHeap<unsigned, char> heap;
+    heap.push(7, 'b');
+    heap.push(3, 'a');
+    EXPECT_EQ(heap.extract().second, 'a');
+    EXPECT_EQ(heap.top().first, 7u);
 }
 #endif
 

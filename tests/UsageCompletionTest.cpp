@@ -237,6 +237,10 @@ const std::vector<Case> vcsCases = {
     {"vcs commit -m x ", "", {"notes.txt", "sub"}},  // commit's FILE operands
     {"vcs remote add ", "", {}},                     // NAME: anything
     {"vcs nosuch -", "", {}},
+    // The tool's own options go before the command word only: after it, -C is no option
+    // of commit's, and its value is no directory but one of commit's FILEs.
+    {"vcs commit -C ", "", {"notes.txt", "sub"}},
+    {"vcs commit -", "", {"-a", "--all", "-m", "--message"}},
 };
 
 TEST(UsageCompletionTest, CompletesCommandsAndTheirOptions) {
@@ -322,6 +326,52 @@ TEST(UsageCompletionTest, TextsHoldingNulBytes) {
     };
     for (const char *shell : {"bash", "fish", "zsh"})
         expectCompletions(usage, "nul", shell, cases);
+}
+
+// An accepted value with a colon keeps it, described or not.
+TEST(UsageCompletionTest, ValuesKeepTheirColons) {
+    velk::Usage usage("t");
+    ASSERT_TRUE(usage.addOption('p', "pick", "WHAT", "", false) &&
+                usage.addOptionValueAccept('p', "x:y", "with a colon") &&
+                usage.addOptionValueAccept('p', "z", "") &&
+                usage.addOptionValueAccept('p', "a:b:", ""));
+    for (const char *shell : {"bash", "fish", "zsh"})
+        expectCompletions(usage, "t", shell, {{"t -p ", "", {"x:y", "z", "a:b:"}}});
+}
+
+// fish reads the name after `complete -c` as a token once more: the script of a program
+// whose name ends in a backslash loads, and its completions are there under that name.
+TEST(UsageCompletionTest, FishLoadsAProgramNamedWithABackslash) {
+    if (!have("fish"))
+        GTEST_SKIP() << "fish is not installed";
+    velk::Usage usage("t\\");
+    ASSERT_TRUE(usage.addOption('a', "all"));
+    const Sandbox box;
+    const std::string script = box.dir + "/script.fish";
+    writeFile(script, usage.getCompletion("fish"));
+    // `complete -c NAME` lists NAME's completions; its name again as a token, `t\\`.
+    const std::string fish = "source " + shellWord(script) + "; complete -c 't\\\\\\\\'";
+    const std::string out = run("fish --no-config -c " + shellWord(fish) + " 2>&1");
+    EXPECT_NE(out.find("-s a -d all"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Invalid token"), std::string::npos) << out;
+}
+
+// fish shows each accepted value with its own description, and one without none, never the
+// option's.
+TEST(UsageCompletionTest, FishDescribesValuesByTheirOwn) {
+    if (!have("fish"))
+        GTEST_SKIP() << "fish is not installed";
+    velk::Usage usage("t");
+    ASSERT_TRUE(usage.addOption('p', "the pick", "WHAT", "", false) &&
+                usage.addOptionLong('p', "pick") && usage.addOptionValueAccept('p', "x", "an x") &&
+                usage.addOptionValueAccept('p', "y", ""));
+    const Sandbox box;
+    const std::string script = box.dir + "/script.fish";
+    writeFile(script, usage.getCompletion("fish"));
+    const std::string fish =
+        "source " + shellWord(script) + "; complete -C 't -p '; complete -C 't --pick='";
+    EXPECT_EQ(run("fish --no-config -c " + shellWord(fish) + " 2>&1"),
+              "x\tan x\ny\n--pick=x\tan x\n--pick=y\n");
 }
 
 TEST(UsageCompletionTest, RefusesOtherShellsAndNamelessPrograms) {

@@ -80,4 +80,25 @@ TEST(UsageHelpTest, HelpTextWrapsWithoutTrailingBlanks) {
     }
 }
 
+// Every line is shorter than the width, as GNU's tools keep theirs at 80, but a line that
+// holds one word of the width or more.
+TEST(UsageHelpTest, EveryLineIsShorterThanTheWidth) {
+    velk::Usage u = makeHead();
+    const std::string words = "a paragraph of words that wrap at many places, some long";
+    u.addUsageBegin(words + " " + std::string(40, 'w') + " " + words);
+    u.addUsageEnd(words + " " + words);
+    for (const size_t width : {size_t{20}, size_t{39}, size_t{40}, size_t{41}, size_t{80}}) {
+        SCOPED_TRACE(width);
+        const std::string help = u.getHelp(width);
+        size_t start = 0;
+        for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = help.substr(start, end - start);
+            const size_t text = line.find_first_not_of(' ');
+            const bool one_word =
+                text != std::string::npos && line.find(' ', text) == std::string::npos;
+            EXPECT_TRUE(line.size() < width || one_word) << "'" << line << "'";
+        }
+    }
+}
+
 }  // namespace

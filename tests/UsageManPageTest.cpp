@@ -62,8 +62,11 @@ TEST(UsageManPageTest, DescribesConv) {
           "'exact' (default: fast)",
           "fast   quick pass", "Exit status is 0 on success."})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
-    for (const char *section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS"})
+    for (const char *section : {"NAME", "SYNOPSIS", "OPTIONS"})
         EXPECT_NE(text.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+    // The one-line first paragraph is NAME's alone, and no other paragraph remains.
+    EXPECT_EQ(text.find("\nDESCRIPTION\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Converts one file."), text.rfind("Converts one file.")) << text;
 }
 
 TEST(UsageManPageTest, DescribesCommands) {
@@ -102,7 +105,7 @@ TEST(UsageManPageTest, EscapesWhatRoffWouldRead) {
     expectLintClean(page);
     for (const char *request : {"\n.SH T", "\n.x", "\n'b"})
         EXPECT_EQ(page.find(request), std::string::npos) << request << "\n" << page;
-    EXPECT_NE(page.find("\\fB\\-n\\fR, \\fB\\-\\-dry\\-run\\fR"), std::string::npos) << page;
+    EXPECT_NE(page.find("\\fB\\%\\-n\\fR, \\fB\\%\\-\\-dry\\-run\\fR"), std::string::npos) << page;
     EXPECT_NE(page.find("\n\\&.SH not a heading\n\\&'tm not a request\n"), std::string::npos);
     const std::string text = rendered(page);
     for (const char *want : {"dry-run - First line.", ".SH not a heading", "'tm not a request",
@@ -117,6 +120,7 @@ TEST(UsageManPageTest, EscapesWhatRoffWouldRead) {
     std::string words;
     for (int i = 0; i < 40; ++i)
         words += i == 16 ? ".dot " : "word ";  // the second line starts at the 17th
+    wide.addUsageBegin("Wide text.");          // NAME's; the words go to DESCRIPTION
     wide.addUsageBegin(words + std::string(100, 'x') + " end");
     const std::string filled = wide.getManPage("1", "2026-12-31");
     // A word past 80 bytes keeps a line of its own, which mandoc accepts; groff warns that
@@ -124,6 +128,49 @@ TEST(UsageManPageTest, EscapesWhatRoffWouldRead) {
     expectLintClean(filled.substr(0, filled.find(std::string(100, 'x'))) + "\n");
     EXPECT_NE(filled.find("\n\\&.dot word"), std::string::npos) << filled;
     EXPECT_NE(rendered(filled).find("word word .dot word"), std::string::npos) << filled;
+}
+
+// Paragraphs that start with empty lines, in the description, a command and the closing
+// text, and tabs in filled text: the linters find nothing, and the text stays.
+TEST(UsageManPageTest, BlankLinesAndTabsLintClean) {
+    velk::Usage usage("p");
+    usage.addUsageBegin("First line.\n\nAfter a blank.\tA tab.");
+    usage.addUsageBegin("\n \nStarts blank.");
+    ASSERT_TRUE(usage.addOption('a', "desc\n\nwith a blank\tand a tab"));
+    usage.addUsageEnd("\nThe end.");
+    velk::Usage command("cmd");
+    command.addUsageBegin("\nStarts blank too.");
+    ASSERT_TRUE(usage.addCommand(command));
+    const std::string page = usage.getManPage("1", "2027-01-04");
+    expectLintClean(page);
+    const std::string text = rendered(page);
+    for (const char *words : {"After a blank. A tab.", "Starts blank.", "with a blank and a tab",
+                              "The end.", "Starts blank too."})
+        EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+}
+
+// NAME takes a one-line first paragraph, which DESCRIPTION then leaves out; a first paragraph
+// of more lines stays DESCRIPTION's. Names are never hyphenated, however narrow the page.
+TEST(UsageManPageTest, NameIsNotRepeatedAndNamesAreNotHyphenated) {
+    velk::Usage usage("tool");
+    usage.addUsageBegin("Does one thing.");
+    usage.addUsageBegin("In detail.");
+    ASSERT_TRUE(usage.addOptionLongOnly("extraordinarily-long-option-name", "a long name"));
+    const std::string page = usage.getManPage("1", "2027-01-04");
+    expectLintClean(page);
+    const std::string text = rendered(page);
+    EXPECT_EQ(text.find("Does one thing."), text.rfind("Does one thing.")) << text;
+    EXPECT_NE(text.find("\nDESCRIPTION\n       In detail."), std::string::npos) << text;
+    velk::Usage two_lines("tool");
+    two_lines.addUsageBegin("Does one thing,\nin two lines.");
+    EXPECT_NE(rendered(two_lines.getManPage("1", "2027-01-04")).find("DESCRIPTION"),
+              std::string::npos);
+    // groff at a line length of 20 ens: the name stays whole.
+    const Sandbox box;
+    writeFile(box.dir + "/tool.1", page);
+    const std::string narrow = run("groff -man -Tascii -P-c -P-b -P-u -rLL=20n " +
+                                   shellWord(box.dir + "/tool.1") + " 2>/dev/null");
+    EXPECT_NE(narrow.find("--extraordinarily-long-option-name"), std::string::npos) << narrow;
 }
 
 TEST(UsageManPageTest, RefusesWhatWouldBreakItsHeading) {

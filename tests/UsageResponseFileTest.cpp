@@ -152,6 +152,17 @@ TEST_F(UsageResponseFileTest, BoundsWhatOneParseReads) {
     EXPECT_EQ(u.getOptionValuesCount('v'), 1u);
     expectOutcome(u, "p", {"@" + dir + "/twice"},
                   ("p: cannot read response file '" + dir + "/big': File too large").c_str());
+    // 1048576 arguments in all, counted across the files (the words "@FILE" too): one file
+    // of them is read, and the file naming it is one argument too many.
+    std::string many;
+    for (size_t k = 0; k < (size_t{1} << 20); ++k)
+        many += "a\n";
+    write("full", many);
+    write("over", "@" + dir + "/full");
+    expectOutcome(u, "p", {"@" + dir + "/full"}, nullptr);
+    EXPECT_EQ(u.getProcArgsCount(), size_t{1} << 20);
+    expectOutcome(u, "p", {"@" + dir + "/over"},
+                  "p: response files give more than 1048576 arguments");
 }
 
 #else

@@ -75,10 +75,10 @@ class Usage {
         /// A value as the option's kind reads it: whether it reads as one, and whether
         /// it lies within the range.
         struct Reading {
-            bool read = false;
-            bool fits = true;
-            long long integer = 0;
-            double number = 0;
+            bool read = false;      ///< Whether the value reads as the kind.
+            bool fits = true;       ///< Whether it lies within the range.
+            long long integer = 0;  ///< The value read, for an integer kind.
+            double number = 0;      ///< The value read, for a number kind.
         };
 
     private:
@@ -215,6 +215,8 @@ class Usage {
     inline size_t _find(const String &long_name) const;
     // The long names of options[at], in registration order.
     inline Strings _namesOf(size_t at) const;
+    // The long names of every option, in registration order, in one pass over the table.
+    inline std::vector<Strings> _longNames() const;
 
 public:
     // ------------------------------------------------------------------------------ Definition
@@ -544,8 +546,9 @@ public:
     /// the markers filled, "(required)", "(default: D)", a line per described accepted
     /// value), one per operand, the commands under "Commands:" (each word and the first
     /// line of its first beginning paragraph), the closing paragraphs. Words are wrapped
-    /// at width bytes (a word longer than a line keeps a line of its own), blanks between
-    /// words become one, newlines in a text start a new line, and no line ends in a blank.
+    /// so that every line is shorter than width bytes (a word of width bytes or more keeps a
+    /// line of its own), blanks between words become one, newlines in a text start a new
+    /// line, and no line ends in a blank.
     /// Throws std::length_error as getUsage() does.
     inline String getHelp(size_t width = 80) const;
 
@@ -565,18 +568,21 @@ public:
     /// and groff -man -ww find nothing in the page then, for texts in printable ASCII,
     /// unless a word is wider than a line of the page, which groff cannot break), then NAME
     /// (with the first line of the first beginning paragraph), SYNOPSIS, DESCRIPTION (the
-    /// beginning paragraphs), OPTIONS, OPERANDS and COMMANDS when there are any (each
+    /// beginning paragraphs, but a first one of one line, which NAME holds; left out when
+    /// none remains), OPTIONS, OPERANDS and COMMANDS when there are any (each
     /// command a subsection with its synopsis, paragraphs and options), and the closing
     /// paragraphs. Text that roff would read as a request (a line starting with '.' or
-    /// '\''), backslashes and the hyphens of option names are escaped; every other byte
+    /// '\''), backslashes and the hyphens of option names are escaped, names in bold are
+    /// never hyphenated; every other byte
     /// passes through, and blanks that end a line are dropped, as roff would drop them.
     /// Throws: std::invalid_argument for an empty name or section, or a name, section
     /// or date holding a control character.
     inline String getManPage(const String &section, const String &date) const;
 
 private:
-    // This description as the renderers read it.
-    inline detail::usage::CommandLineView _view() const;
+    // This description as the renderers read it; with whole false, each command holds
+    // only its word and paragraphs (what the help text shows of it).
+    inline detail::usage::CommandLineView _view(bool whole = true) const;
     // One option of it, at position in the registration order, with its long names in
     // the lookup order.
     inline static detail::usage::OptionView _optionView(const Option &option, size_t position,

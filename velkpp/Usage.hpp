@@ -350,6 +350,13 @@ inline auto Usage::_namesOf(size_t at) const -> Strings {
     return out;
 }
 
+inline auto Usage::_longNames() const -> std::vector<Strings> {
+    std::vector<Strings> long_names(options.size());
+    for (const Name &n : names)
+        long_names[n.option].push_back(n.text);
+    return long_names;
+}
+
 // Usage: definition
 
 inline Usage::Usage()
@@ -757,11 +764,12 @@ inline auto Usage::getUsage() const -> String {
     String out = "USAGE\n    " + getSummary() + "\n\nDESCRIPTION\n";
     for (const String &paragraph : usage_begin)
         out += "    " + paragraph + "\n\n";
+    const std::vector<Strings> long_names = _longNames();
     for (const auto &entry : opts)
-        out += options[entry.second].getUsage(_namesOf(entry.second), true);
+        out += options[entry.second].getUsage(long_names[entry.second], true);
     for (size_t at = 0; at < options.size(); ++at)
         if (options[at].getOpt() == 0)
-            out += options[at].getUsage(_namesOf(at), true);
+            out += options[at].getUsage(long_names[at], true);
     for (const Operand &operand : operands)
         out += "    " + operand.getSummary() + "\n        " + operand.getDescription() + "\n\n";
     if (!commands.empty()) {
@@ -780,20 +788,21 @@ inline auto Usage::getUsage() const -> String {
 inline auto Usage::getSummary() const -> String {
     // The name as the heading "USAGE\n    %s" formats it: 8191 bytes less the ten before it.
     String out = stringPrintf("%.8181s", name.c_str());
+    const std::vector<Strings> long_names = _longNames();
     for (const auto &entry : opts)
-        out += " " + options[entry.second].getUsage(_namesOf(entry.second), false);
+        out += " " + options[entry.second].getUsage(long_names[entry.second], false);
     for (size_t at = 0; at < options.size(); ++at)
         if (options[at].getOpt() == 0)
-            out += " " + options[at].getUsage(_namesOf(at), false);
+            out += " " + options[at].getUsage(long_names[at], false);
     for (const Operand &operand : operands)
         out += " " + operand.getSummary();
     if (!commands.empty())
-        out += command_required ? " COMMAND [ARG]..." : " [COMMAND [ARG]...]";
+        out += detail::usage::commandTail(command_required);
     return out;
 }
 
 inline auto Usage::getHelp(size_t width) const -> String {
-    return detail::usage::helpText(_view(), width);
+    return detail::usage::helpText(_view(false), width);
 }
 
 inline auto Usage::getCompletion(const String &shell) const -> String {
@@ -815,16 +824,14 @@ inline auto Usage::getManPage(const String &section, const String &date) const -
     return detail::usage::manPage(_view(), section, date);
 }
 
-inline auto Usage::_view() const -> detail::usage::CommandLineView {
+inline auto Usage::_view(bool whole) const -> detail::usage::CommandLineView {
     detail::usage::CommandLineView view;
     view.name = name;
     view.begin = usage_begin;
     view.end = usage_end;
-    // Every option's long names in one pass over the table, in its order; the options in
-    // the usage text's order: those with a character by it, then the long-only ones.
-    std::vector<Strings> long_names(options.size());
-    for (const Name &n : names)
-        long_names[n.option].push_back(n.text);
+    // The options in the usage text's order: those with a character by it, then the
+    // long-only ones.
+    std::vector<Strings> long_names = _longNames();
     for (const auto &entry : opts)
         view.options.push_back(
             _optionView(options[entry.second], entry.second, long_names[entry.second]));
@@ -835,8 +842,15 @@ inline auto Usage::_view() const -> detail::usage::CommandLineView {
         view.operands.push_back(
             detail::usage::OperandView{operand.getName(), operand.getDescription(),
                                        operand.isRequired(), operand.isRepeated()});
-    for (const Usage &command : commands)
-        view.commands.push_back(command._view());
+    for (const Usage &command : commands) {
+        if (whole) {
+            view.commands.push_back(command._view());
+        } else {
+            view.commands.emplace_back();
+            view.commands.back().name = command.name;
+            view.commands.back().begin = command.usage_begin;
+        }
+    }
     view.command_required = command_required;
     return view;
 }

@@ -38,8 +38,12 @@ inline std::string stringPrintf(const char *fmt, ...) VELKPP_PRINTF_FORMAT(1, 2)
 inline std::string stringVPrintf(const char *fmt, va_list args) VELKPP_PRINTF_FORMAT(1, 0);
 
 /// Appends printf-style output of any length to out, embedded NUL bytes kept, reusing the
-/// memory out holds: a short result costs one formatting pass, and so does a long one that
-/// fits the capacity out has to spare. A formatter failure appends nothing.
+/// memory out holds. The output is vsnprintf's, byte for byte; where velkpp can be sure of
+/// that (glibc, '.' as the decimal point, rounding to nearest, no ' flag, conversions
+/// d i u o x X c s and f F e E g G of finite doubles), velkpp writes it in one pass of its
+/// own, at any length. Otherwise vsnprintf writes it: one pass for a short result or one
+/// that fits the capacity out has to spare, two for a longer one. A formatter failure
+/// appends nothing.
 /// Requires: fmt and the arguments match, as for printf, and neither fmt nor any argument
 /// points into out (out's bytes are written while they are read).
 /// Throws: std::bad_alloc or std::length_error, leaving out as it was.
@@ -74,9 +78,11 @@ inline std::string stringReplace(std::string str, const std::string &from, const
 /// position the longest; among equal first strings the pair given first. Replaced text is
 /// never searched again, and empty first strings are ignored.
 /// Throws: std::bad_alloc.
-/// Cost: O(|text| + |result|) plus each pair's search, which runs over the text once and
-/// compares the whole first string where its first and last bytes match; with k pairs, each
-/// occurrence found costs O(log k) more. At worst O(|text| * (sum of |first| + k log k)).
+/// Cost: O(|text| + |result|) plus, for up to 16 pairs, each pair's search, which runs over
+/// the text once and compares the whole first string where its first and last bytes match;
+/// with k pairs, each occurrence found costs O(log k) more. At worst O(|text| * (sum of
+/// |first| + k log k)). For more pairs, one scan of the text tries at each position the
+/// pairs whose first strings begin with the bytes there: at worst O(|text| * sum of |first|).
 inline std::string stringReplaceAll(const std::string &text,
                                     const std::vector<std::pair<std::string, std::string>> &pairs);
 

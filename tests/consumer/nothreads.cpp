@@ -23,6 +23,12 @@ int main() {
         std::fputs("nothreads: the batch query gave the wrong number of answers\n", stderr);
         return 1;
     }
+    velk::ConcurrentDisjointSet groups(3);
+    groups.mergeAll({{2, 1}}, 0);
+    if (groups.root(2) != 1 || groups.getSetsCount() != 2) {
+        std::fputs("nothreads: mergeAll on the caller's thread lost a merge\n", stderr);
+        return 1;
+    }
     std::puts("nothreads: ok");
     return 0;
 }

@@ -5,7 +5,7 @@
 _velk_vcs_0() {
     local curcontext=$curcontext state state_descr line ret=1
     typeset -A opt_args
-    _arguments -s -S -C : \
+    _arguments -s -S -C -A '-*' : \
         '*-C+[run as if started in DIR]:DIR:_path_files -/' \
         '*-h[print this help]' \
         '*--help[print this help]' \
@@ -63,7 +63,7 @@ _velk_vcs_2() {
 _velk_vcs_3() {
     local curcontext=$curcontext state state_descr line ret=1
     typeset -A opt_args
-    _arguments -s -S -C : \
+    _arguments -s -S -C -A '-*' : \
         ':command:->command' \
         '*:: :->argument' && ret=0
     case $state in

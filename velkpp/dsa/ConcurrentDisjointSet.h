@@ -81,3 +81,6 @@ public:
 }  // namespace velk
 
 #endif  // VELKPP_DSA_CONCURRENTDISJOINTSET_H
+
+// Included alone, this file brings in its definitions; the include guards end the cycle.
+#include "ConcurrentDisjointSet.hpp"

@@ -267,10 +267,9 @@ inline bool formatIntegerArg(FormatArgs &_args, const FormatSpec &_s, uintmax_t 
         *_v = va_arg(_args.ap, unsigned long);
         return true;
     case 'L':
+    case 'j':  // glibc's intmax_t has long long's width
+        static_assert(sizeof(uintmax_t) == sizeof(unsigned long long), "intmax_t's width");
         *_v = va_arg(_args.ap, unsigned long long);
-        return true;
-    case 'j':
-        *_v = va_arg(_args.ap, uintmax_t);
         return true;
     case 'z':
     case 't':
@@ -319,7 +318,7 @@ inline bool formatInteger(FormatOut &_out, FormatArgs &_args, const FormatSpec &
     if (isSigned) {
         const intmax_t v = formatAsSigned(magnitude, _s.length);
         magnitude = v < 0 ? uintmax_t{0} - static_cast<uintmax_t>(v) : static_cast<uintmax_t>(v);
-        sign = v < 0 ? '-' : _s.plus ? '+' : _s.space ? ' ' : 0;
+        sign = v < 0 ? '-' : _s.plus ? '+' : _s.space ? ' ' : '\0';
     } else {
         magnitude = formatAsUnsigned(magnitude, _s.length);
     }
@@ -463,7 +462,7 @@ inline bool formatFloat(FormatOut &_out, FormatArgs &_args, const FormatSpec &_s
     if (c == 'E' || c == 'G')
         if (char *const e = static_cast<char *>(std::memchr(body, 'e', n)))
             *e = 'E';
-    const char sign = std::signbit(v) ? '-' : _s.plus ? '+' : _s.space ? ' ' : 0;
+    const char sign = std::signbit(v) ? '-' : _s.plus ? '+' : _s.space ? ' ' : '\0';
     formatPadded(_out, _s, &sign, sign != 0 ? 1 : 0, 0, body, n, _s.zero);
     return true;
 }

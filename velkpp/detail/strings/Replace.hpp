@@ -142,10 +142,19 @@ inline size_t findFrom(const std::string &s, size_t pos, const std::string &from
     const char *const base = s.data();
     const char *const start = base + pos, *const end = base + (s.size() - len) + 1;
     const char *at = end;
-    if (len == 1) {  // memchr is the search itself: BM_SearchDenseShort1
-        const void *const found = std::memchr(start, from[0], static_cast<size_t>(end - start));
-        if (found != nullptr)
+    if (len == 1) {
+        // memchr is the search itself (BM_SearchDenseShort1), but a byte that occurs often is
+        // found among the next few before a call of it would have started: BM_DenseShort1.
+        const char *const head = start + (std::min)(static_cast<size_t>(end - start), size_t{8});
+        const char *c = start;
+        while (c != head && *c != from[0])
+            ++c;
+        if (c != head) {
+            at = c;
+        } else if (const void *const found =
+                       std::memchr(head, from[0], static_cast<size_t>(end - head))) {
             at = static_cast<const char *>(found);
+        }
     } else {
         at = findBytes(start, end, from.data(), len);
     }

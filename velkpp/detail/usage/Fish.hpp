@@ -220,10 +220,15 @@ inline std::string fishOffer(WordKind kind, const std::string &id) {
 inline std::string fishValue(const OptionView &option, const std::string &id) {
     if (option.accepted.empty())
         return fishOffer(valueKind(option), id);
+    // fish gives a value without a description of its own the option's (-d on the same
+    // line); an empty one after a tab keeps it without.
+    const bool bare = !option.description.empty();
     std::string words;
     for (const auto &accepted : option.accepted)
         words += " " + fishWord(accepted.first) +
-                 (accepted.second.empty() ? "" : "\\t" + fishWord(headLine(accepted.second)));
+                 (!accepted.second.empty() ? "\\t" + fishWord(headLine(accepted.second))
+                  : bare                   ? "\\t"
+                                           : "");
     return " -f -a " + fishQuoted(words.substr(1));
 }
 
@@ -289,6 +294,18 @@ inline std::string fishScope(const CompletionScopes &scopes, size_t s, const std
     return out;
 }
 
+/// name as `complete -c` takes it: fish reads that argument as a token once more, so its
+/// backslashes and quotes are escaped.
+inline std::string fishCommandName(const std::string &name) {
+    std::string out;
+    for (const char c : name) {
+        if (c == '\\' || c == '\'' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 inline std::string fishCompletion(const CommandLineView &view) {
     const CompletionScopes scopes(view);
     const std::string id = functionId(view.name);
@@ -297,7 +314,7 @@ inline std::string fishCompletion(const CommandLineView &view) {
                       ".fish,\n# or source it.\n\n" + fishTable(scopes, id) + "\n" +
                       stringReplace(fishDriver(), "__velk_@", "__velk_" + id) + "\n";
     for (size_t s = 0; s < scopes.views.size(); ++s)
-        out += fishScope(scopes, s, id, fishQuoted(view.name));
+        out += fishScope(scopes, s, id, fishQuoted(fishCommandName(view.name)));
     return out;
 }
 

@@ -92,6 +92,7 @@ inline std::vector<HelpEntry> helpEntries(const CommandLineView &view) {
     for (const OptionView &option : view.options)
         registered[option.position] = &option;
     std::vector<HelpEntry> entries;
+    entries.reserve(view.options.size() + view.operands.size() + view.commands.size());
     for (const OptionView *option : registered)
         entries.push_back(helpOptionEntry(*option));
     for (const OperandView &operand : view.operands)
@@ -101,6 +102,18 @@ inline std::vector<HelpEntry> helpEntries(const CommandLineView &view) {
         entries.push_back(
             HelpEntry{"  " + command.name, std::vector<std::string>(1, firstLine(command.begin))});
     return entries;
+}
+
+/// head on lines of at most width bytes: as it is when it fits, else wrapped at its blanks,
+/// each line two blanks in.
+inline std::string helpHeadLines(const std::string &head, size_t width) {
+    if (head.size() <= width)
+        return head + "\n";
+    const size_t room = width > 2 ? width - 2 : 1;
+    std::string out;
+    for (const std::string &line : wrapLines(head, room, room))
+        out += "  " + line + "\n";
+    return out;
 }
 
 /// One entry laid out: the head, then its paragraphs wrapped from column (the first on the
@@ -120,7 +133,7 @@ inline std::string helpEntry(const HelpEntry &entry, size_t column, size_t width
         out += entry.head + std::string(column - entry.head.size(), ' ') + lines[0].second + "\n";
         from = 1;
     } else {
-        out += entry.head + "\n";
+        out += helpHeadLines(entry.head, width);
     }
     for (size_t l = from; l < lines.size(); ++l)
         out += lines[l].second.empty()
@@ -129,7 +142,8 @@ inline std::string helpEntry(const HelpEntry &entry, size_t column, size_t width
     return out;
 }
 
-/// The list of entries: options, an empty line, operands, then "Commands:" and commands.
+/// The list of entries: options, an empty line, operands, then "Commands:" and commands,
+/// each line shorter than width.
 inline std::string helpList(const CommandLineView &view, size_t width) {
     const std::vector<HelpEntry> entries = helpEntries(view);
     // One column for every description, far enough for the heads that fit.
@@ -138,13 +152,14 @@ inline std::string helpList(const CommandLineView &view, size_t width) {
         column = (std::max)(column, entry.head.size() + 2);
     column = (std::min)(column, (std::min)(size_t{30}, width / 2));
     const size_t options = view.options.size(), operands = view.operands.size();
+    const size_t longest = width > 1 ? width - 1 : 1;  // every line shorter than width
     std::string out;
     for (size_t k = 0; k < entries.size(); ++k) {
         if (k == options && k > 0)
             out += "\n";  // the operands after an empty line
         if (k == options + operands && !view.commands.empty())
             out += "Commands:\n";  // and the commands after a heading of their own
-        out += helpEntry(entries[k], column, width);
+        out += helpEntry(entries[k], column, longest);
     }
     return out;
 }
@@ -187,17 +202,20 @@ inline std::string withoutTrailingBlanks(const std::string &out) {
     return trimmed;
 }
 
-/// The --help text of view at width: the usage line, the beginning paragraphs, the list,
-/// the closing paragraphs, no line ending in a blank.
+/// The --help text of view for width: the usage line, the beginning paragraphs, the list,
+/// the closing paragraphs, each line shorter than width (but a word of width bytes or more)
+/// and none ending in a blank.
 inline std::string helpText(const CommandLineView &view, size_t width) {
-    std::string out = helpUsageLine(view, width);
+    // Every line shorter than width, as GNU's tools keep theirs at 80.
+    const size_t longest = width > 1 ? width - 1 : 1;
+    std::string out = helpUsageLine(view, longest);
     for (size_t k = 0; k < view.begin.size(); ++k)
-        out += (k > 0 ? "\n" : "") + helpParagraph(view.begin[k], width);
+        out += (k > 0 ? "\n" : "") + helpParagraph(view.begin[k], longest);
     const std::string list = helpList(view, width);
     if (!list.empty())
         out += "\n" + list;
     for (const std::string &text : view.end)
-        out += "\n" + helpParagraph(text, width);
+        out += "\n" + helpParagraph(text, longest);
     // No line ends in a blank, whatever the texts end in.
     return withoutTrailingBlanks(out);
 }

@@ -8,20 +8,22 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velk {
 namespace detail {
 namespace usage {
 
 /// text as roff prints it, within a line: a backslash is written \e, a newline (which
-/// would end the line, and could start a request) a blank; with words, the hyphens too,
-/// as \- (a minus sign, which survives copying into a shell).
+/// would end the line, and could start a request) and a tab (which filled text does not
+/// take) a blank; with words, the hyphens too, as \- (a minus sign, which survives copying
+/// into a shell).
 inline std::string roffEscaped(const std::string &text, bool words) {
     std::string out;
     for (const char c : text) {
         if (c == '\\')
             out += "\\e";
-        else if (c == '\n')
+        else if (c == '\n' || c == '\t')
             out += ' ';
         else if (c == '-' && words)
             out += "\\-";
@@ -87,8 +89,10 @@ inline std::string roffArgument(const std::string &text) {
     return out + "\"";
 }
 
+/// word in bold, its hyphens minus signs; \% keeps roff from hyphenating it, since a name
+/// broken across lines could not be copied.
 inline std::string roffBold(const std::string &word) {
-    return "\\fB" + roffEscaped(word, true) + "\\fR";
+    return "\\fB\\%" + roffEscaped(word, true) + "\\fR";
 }
 
 inline std::string roffItalic(const std::string &word) {
@@ -157,28 +161,38 @@ inline std::string manOperands(const CommandLineView &view) {
 }
 
 /// Paragraphs, each after .PP but the first when first is false (the text right after a
-/// section heading needs none).
+/// section heading needs none). A paragraph's leading empty lines are dropped: the macro
+/// before it spaces it already, and a .sp after it is skipped.
 inline std::string manParagraphs(const std::vector<std::string> &paragraphs, bool first) {
     std::string out;
     for (const std::string &paragraph : paragraphs) {
         if (first || !out.empty())
             out += ".PP\n";
-        out += roffLines(paragraph);
+        size_t start = 0;  // past the empty and blank lines the paragraph starts with
+        for (size_t p = 0; p < paragraph.size() &&
+                           (paragraph[p] == ' ' || paragraph[p] == '\t' || paragraph[p] == '\n');
+             ++p)
+            if (paragraph[p] == '\n')
+                start = p + 1;
+        out += roffLines(paragraph.substr(start));
     }
     return out;
 }
 
-/// A command and those under it, each as a subsection: its synopsis, paragraphs and options.
-inline std::string manCommand(const CommandLineView &command, const std::string &path) {
+/// A command and those under it, each as a subsection: its synopsis, paragraphs and options,
+/// appended to *out (a command's subsection names its path, so the page grows with the square
+/// of the depth; appending keeps the work in proportion to the page).
+inline void manCommand(const CommandLineView &command, const std::string &path, std::string *out) {
     const std::string words = path + " " + command.name;
-    std::string out = ".SS " + roffArgument(words) + "\n" + roffBold(words) + "\n" +
-                      manSynopsis(command) + manParagraphs(command.begin, true);
+    *out += ".SS " + roffArgument(words) + "\n" + roffBold(words) + "\n";
+    *out += manSynopsis(command);
+    *out += manParagraphs(command.begin, true);
     for (const OptionView &option : command.options)
-        out += manOption(option);
-    out += manOperands(command) + manParagraphs(command.end, true);
+        *out += manOption(option);
+    *out += manOperands(command);
+    *out += manParagraphs(command.end, true);
     for (const CommandLineView &sub : command.commands)
-        out += manCommand(sub, words);
-    return out;
+        manCommand(sub, words, out);
 }
 
 /// A text of the heading: refused when it holds a control character (a newline would
@@ -217,8 +231,12 @@ inline std::string manHeading(const CommandLineView &view, const std::string &se
 inline std::string manPage(const CommandLineView &view, const std::string &section,
                            const std::string &date) {
     std::string out = manHeading(view, section, date);
-    if (!view.begin.empty())
-        out += ".SH DESCRIPTION\n" + manParagraphs(view.begin, false);
+    // A first paragraph of one line is NAME's, and is not repeated below it.
+    std::vector<std::string> description = view.begin;
+    if (!description.empty() && description.front().find('\n') == std::string::npos)
+        description.erase(description.begin());
+    if (!description.empty())
+        out += ".SH DESCRIPTION\n" + manParagraphs(description, false);
     if (!view.options.empty()) {
         out += ".SH OPTIONS\n";
         for (const OptionView &option : view.options)
@@ -229,7 +247,7 @@ inline std::string manPage(const CommandLineView &view, const std::string &secti
     if (!view.commands.empty()) {
         out += ".SH COMMANDS\n";
         for (const CommandLineView &command : view.commands)
-            out += manCommand(command, view.name);
+            manCommand(command, view.name, &out);
     }
     return out + manParagraphs(view.end, true);
 }

@@ -12,36 +12,44 @@ namespace velk {
 namespace detail {
 namespace usage {
 
-/// Damerau-Levenshtein distance of a and b: the fewest insertions, deletions,
-/// substitutions and swaps of adjacent bytes turning a into b (Lowrance and Wagner's
-/// algorithm, so a swapped pair may be edited again). O(|a| |b|) time and memory.
-inline size_t editDistance(const std::string &a, const std::string &b) {
-    const size_t la = a.size(), lb = b.size(), beyond = la + lb, row = lb + 2;
-    std::vector<size_t> h((la + 2) * row);
-    auto at = [&](size_t i, size_t j) -> size_t & { return h[i * row + j]; };
-    at(0, 0) = beyond;
-    for (size_t i = 0; i <= la; ++i) {
-        at(i + 1, 0) = beyond;
-        at(i + 1, 1) = i;
-    }
-    for (size_t j = 0; j <= lb; ++j) {
-        at(0, j + 1) = beyond;
-        at(1, j + 1) = j;
-    }
-    size_t last_row[256] = {};  // the last row of a holding each byte
+/// The Damerau-Levenshtein distance of a and b when it is at most 2, else 3: the fewest
+/// insertions, deletions, substitutions and swaps of adjacent bytes turning a into b, by
+/// Lowrance and Wagner's recurrence (a swapped pair may be edited again). The distance is at
+/// least |i - j| at row i and column j, and a swap across more than one row or column costs
+/// 3 or more, so the entries, capped at 3, are computed only within two of the diagonal, and
+/// four rows are kept: O(|a| + |b|) time, O(|b|) memory.
+inline size_t editDistanceUpTo2(const std::string &a, const std::string &b) {
+    const size_t la = a.size(), lb = b.size(), cap = 3;
+    if ((la > lb ? la - lb : lb - la) >= cap)
+        return cap;
+    // rows[i % 4][j]: the capped distance of a's first i bytes and b's first j.
+    std::vector<unsigned char> rows(4 * (lb + 1), static_cast<unsigned char>(cap));
+    auto at = [&](size_t i, size_t j) -> unsigned char & { return rows[(i % 4) * (lb + 1) + j]; };
+    for (size_t j = 0; j <= lb && j < cap; ++j)
+        at(0, j) = static_cast<unsigned char>(j);
     for (size_t i = 1; i <= la; ++i) {
-        size_t last_col = 0;  // the last column of this row whose bytes matched
-        for (size_t j = 1; j <= lb; ++j) {
-            const size_t i1 = last_row[static_cast<unsigned char>(b[j - 1])], j1 = last_col;
-            const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            if (cost == 0)
-                last_col = j;
-            at(i + 1, j + 1) = (std::min)({at(i, j) + cost, at(i + 1, j) + 1, at(i, j + 1) + 1,
-                                           at(i1, j1) + (i - i1 - 1) + 1 + (j - j1 - 1)});
+        const size_t from = i > cap ? i - cap : 0, to = (std::min)(lb, i + cap);
+        for (size_t j = from > 0 ? from - 1 : 0; j <= to; ++j)
+            at(i, j) = static_cast<unsigned char>(cap);  // what row i - 4 left, as far as read
+        if (i < cap)
+            at(i, 0) = static_cast<unsigned char>(i);
+        for (size_t j = (std::max)(from, size_t{1}); j <= to; ++j) {
+            size_t d = (std::min)({at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0u : 1u),
+                                   at(i, j - 1) + 1u, at(i - 1, j) + 1u});
+            // The swap: the last row before i whose byte is b[j - 1] and the last column
+            // before j whose byte is a[i - 1], within two of them (farther costs 3 or more).
+            const size_t i1 = i >= 2 && a[i - 2] == b[j - 1]   ? i - 1
+                              : i >= 3 && a[i - 3] == b[j - 1] ? i - 2
+                                                               : 0;
+            const size_t j1 = j >= 2 && b[j - 2] == a[i - 1]   ? j - 1
+                              : j >= 3 && b[j - 3] == a[i - 1] ? j - 2
+                                                               : 0;
+            if (i1 != 0 && j1 != 0)
+                d = (std::min)(d, at(i1 - 1, j1 - 1) + (i - i1 - 1) + 1 + (j - j1 - 1));
+            at(i, j) = static_cast<unsigned char>((std::min)(d, cap));
         }
-        last_row[static_cast<unsigned char>(a[i - 1])] = i;
     }
-    return at(la + 1, lb + 1);
+    return at(la, lb);
 }
 
 /// "; did you mean 'PREFIXx'?" for the x of known nearest to typed: at a distance of at
@@ -56,7 +64,7 @@ inline std::string didYouMean(const std::string &typed, const std::vector<std::s
         const size_t longer = (std::max)(typed.size(), known[k].size());
         if (longer - (std::min)(typed.size(), known[k].size()) >= best_distance)
             continue;
-        const size_t d = editDistance(typed, known[k]);
+        const size_t d = editDistanceUpTo2(typed, known[k]);
         if (d < best_distance && 2 * d < typed.size()) {
             best = k;
             best_distance = d;

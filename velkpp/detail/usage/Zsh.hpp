@@ -57,9 +57,12 @@ inline std::string zshValue(const std::string &name, WordKind kind,
         bool described = false;
         for (const auto &value : accepted)
             described = described || !value.second.empty();
+        // In the ((value:description)) form a colon ends the value once _arguments has
+        // read the action, so the value's colons take one more backslash.
         for (const auto &value : accepted)
-            action += " " + zshWord(value.first) +
-                      (described ? "\\:" + zshWord(headLine(value.second)) : "");
+            action += " " + (described ? stringReplace(zshWord(value.first), "\\:", "\\\\\\:") +
+                                             "\\:" + zshWord(headLine(value.second))
+                                       : zshWord(value.first));
         action = described ? "((" + action.substr(1) + "))" : "(" + action.substr(1) + ")";
     } else if (kind == WordKind::file) {
         action = "_files";
@@ -136,7 +139,9 @@ inline std::string zshScope(const CompletionScopes &scopes, size_t s, const std:
     const CommandLineView &view = *scopes.views[s];
     std::string out = "_velk_" + id + "_" + std::to_string(s) +
                       "() {\n    local curcontext=$curcontext state state_descr line ret=1\n"
-                      "    typeset -A opt_args\n    _arguments -s -S -C :";
+                      "    typeset -A opt_args\n    _arguments -s -S -C" +
+                      // With commands, no word after the command word is this scope's option.
+                      std::string(view.commands.empty() ? "" : " -A '-*'") + " :";
     for (const OptionView &option : view.options)
         out += zshOption(option);
     out += view.commands.empty() ? zshOperands(view) : zshCommands(scopes, s, id);
