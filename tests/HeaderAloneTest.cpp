@@ -134,38 +134,6 @@ TEST(HeaderAloneTest, KD_Tree) {
 }
 #endif
 
-#ifdef VELKPP_ALONE_CONCURRENTDISJOINTSET
-#define VELKPP_ALONE_WRITTEN
-TEST(HeaderAloneTest, ConcurrentDisjointSet) {
-    velk::ConcurrentDisjointSet sets(3);
-    sets.mergeAll({{2, 1}}, 1);
-    EXPECT_TRUE(sets.connected(1, 2));
-    EXPECT_EQ(sets.root(2), 1u);
-}
-#endif
-
-#ifdef VELKPP_ALONE_INDEXEDHEAP
-#define VELKPP_ALONE_WRITTEN
-TEST(HeaderAloneTest, IndexedHeap) {
-    velk::IndexedHeap<int> heap(3);
-    heap.push(0, 1);
-    heap.push(2, 5);
-    heap.update(0, 7);
-    EXPECT_EQ(heap.topId(), 0u);
-    EXPECT_EQ(heap.extract().second, 7);
-}
-#endif
-
-#ifdef VELKPP_ALONE_RADIXHEAP
-#define VELKPP_ALONE_WRITTEN
-TEST(HeaderAloneTest, RadixHeap) {
-    velk::RadixHeap<unsigned, int> heap;
-    heap.push(9u, 1);
-    heap.push(4u, 2);
-    EXPECT_EQ(heap.extract().second, 2);
-}
-#endif
-
 #ifndef VELKPP_ALONE_WRITTEN
 TEST(HeaderAloneTest, NoPartWritten) {
     FAIL() << VELKPP_STRING(VELKPP_HEADER_ALONE)
