@@ -155,7 +155,8 @@ TEST(UsageManPageTest, NameIsNotRepeatedAndNamesAreNotHyphenated) {
     velk::Usage usage("tool");
     usage.addUsageBegin("Does one thing.");
     usage.addUsageBegin("In detail.");
-    ASSERT_TRUE(usage.addOptionLongOnly("extraordinarily-long-option-name", "a long name"));
+    ASSERT_TRUE(usage.addOptionLongOnly("extraordinarily-long-option-name", "a long name") &&
+                usage.addCommand(velk::Usage("sub")));
     const std::string page = usage.getManPage("1", "2027-01-04");
     expectLintClean(page);
     const std::string text = rendered(page);
@@ -171,6 +172,11 @@ TEST(UsageManPageTest, NameIsNotRepeatedAndNamesAreNotHyphenated) {
     const std::string narrow = run("groff -man -Tascii -P-c -P-b -P-u -rLL=20n " +
                                    shellWord(box.dir + "/tool.1") + " 2>/dev/null");
     EXPECT_NE(narrow.find("--extraordinarily-long-option-name"), std::string::npos) << narrow;
+    // At 23 ens a line of the vcs page ends within COMMAND, which roff hyphenated.
+    writeFile(box.dir + "/vcs.1", makeVcs().getManPage("1", "2027-01-04"));
+    const std::string synopsis = run("groff -man -Tascii -P-c -P-b -P-u -rLL=23n " +
+                                     shellWord(box.dir + "/vcs.1") + " 2>/dev/null");
+    EXPECT_EQ(synopsis.find("COM-"), std::string::npos) << synopsis;
 }
 
 TEST(UsageManPageTest, RefusesWhatWouldBreakItsHeading) {

@@ -572,8 +572,8 @@ public:
     /// none remains), OPTIONS, OPERANDS and COMMANDS when there are any (each
     /// command a subsection with its synopsis, paragraphs and options), and the closing
     /// paragraphs. Text that roff would read as a request (a line starting with '.' or
-    /// '\''), backslashes and the hyphens of option names are escaped, names in bold are
-    /// never hyphenated; every other byte
+    /// '\''), backslashes and the hyphens of option names are escaped, names (in bold or
+    /// italics) are never hyphenated; every other byte
     /// passes through, and blanks that end a line are dropped, as roff would drop them.
     /// Throws: std::invalid_argument for an empty name or section, or a name, section
     /// or date holding a control character.

@@ -14,7 +14,7 @@ namespace velk {
 /// \par Example
 /// \snippet ExamplesTest.cpp DisjointSet
 class DisjointSet {
-    friend class MemberDisjointSet;  // its lookups and joins go through _root and _link
+    friend class MemberDisjointSet;  // its lookups and joins go through _root and _merge
 
     size_t n;
     size_t sets;  // groups in the partition: n after reset, one fewer per joining merge
@@ -24,8 +24,6 @@ class DisjointSet {
     std::vector<unsigned char> depth;
 
     inline size_t _root(size_t now) const;
-    /// Joins the groups of the distinct roots a and b and returns the root that stays.
-    inline size_t _link(size_t a, size_t b);
     inline size_t _merge(size_t a, size_t b);
     inline void _check(const char *member, size_t a) const;
     /// With VELKPP_CHECK_INVARIANTS, checks the bounds: every link below n, as many roots

@@ -31,7 +31,11 @@ inline size_t DisjointSet::_root(size_t now) const {
     return r;
 }
 
-inline size_t DisjointSet::_link(size_t a, size_t b) {
+inline size_t DisjointSet::_merge(size_t a, size_t b) {
+    a = _root(a);
+    b = _root(b);
+    if (a == b)
+        return a;
     --sets;
     unsigned char *const d = depth.data();
     if (d[a] > d[b]) {
@@ -42,12 +46,6 @@ inline size_t DisjointSet::_link(size_t a, size_t b) {
     if (d[a] == d[b])
         ++d[b];
     return b;
-}
-
-inline size_t DisjointSet::_merge(size_t a, size_t b) {
-    a = _root(a);
-    b = _root(b);
-    return a == b ? a : _link(a, b);
 }
 
 inline void DisjointSet::_check(const char *member, size_t a) const {
@@ -259,7 +257,7 @@ inline size_t MemberDisjointSet::merge(size_t a, size_t b) {
             _verify();
         return ra;
     }
-    const size_t r = sets._link(ra, rb);
+    const size_t r = sets._merge(ra, rb);  // roots already: its lookups end at once
     links[r].count = links[ra].count + links[rb].count;
     std::swap(links[ra].next, links[rb].next);  // splices the two rings into one
     if (detail::checkInvariants)

@@ -95,8 +95,9 @@ inline std::string roffBold(const std::string &word) {
     return "\\fB\\%" + roffEscaped(word, true) + "\\fR";
 }
 
+/// word in italics, never hyphenated, as roffBold.
 inline std::string roffItalic(const std::string &word) {
-    return "\\fI" + roffEscaped(word, false) + "\\fR";
+    return "\\fI\\%" + roffEscaped(word, false) + "\\fR";
 }
 
 /// The words of a synopsis after the name: each option in its summary form, then the
@@ -119,8 +120,9 @@ inline std::string manSynopsis(const CommandLineView &view) {
             (operand.required ? name : "[" + name + "]") + (operand.repeated ? "..." : "") + "\n";
     }
     if (!view.commands.empty())
-        out += view.command_required ? "\\fICOMMAND\\fR [\\fIARG\\fR]...\n"
-                                     : "[\\fICOMMAND\\fR [\\fIARG\\fR]...]\n";
+        out += view.command_required
+                   ? roffItalic("COMMAND") + " [" + roffItalic("ARG") + "]...\n"
+                   : "[" + roffItalic("COMMAND") + " [" + roffItalic("ARG") + "]...]\n";
     return out;
 }
 
