@@ -4,6 +4,7 @@
 // push random / pop all, push ascending / pop all, push descending / pop all, and 64
 // heaps melded into one then drained.
 #include <velkpp/dsa/MergeableHeap.hpp>
+#include <velkpp/dsa/StableHeap.hpp>
 
 #include "RunBenchmarks.h"
 
@@ -29,6 +30,7 @@
 namespace {
 
 using Velk = velk::MergeableHeap<double>;
+using StableVelk = velk::StableMergeableHeap<double>;
 using Pairing = boost::heap::pairing_heap<double>;
 using Skew = boost::heap::skew_heap<double>;
 using Fibonacci = boost::heap::fibonacci_heap<double>;
@@ -59,6 +61,10 @@ void meldInto(H &into, H &from) {
 }
 template <>
 void meldInto(Velk &into, Velk &from) {
+    into.merge(&from);
+}
+template <>
+void meldInto(StableVelk &into, StableVelk &from) {
     into.merge(&from);
 }
 template <>
@@ -154,6 +160,7 @@ void registerHeap(const char *name) {
 
 int main(int argc, char **argv) {
     registerHeap<Velk>("velkpp");
+    registerHeap<StableVelk>("velkpp_stable");
     registerHeap<Pairing>("boost_pairing");
     registerHeap<Skew>("boost_skew");
     registerHeap<Fibonacci>("boost_fibonacci");

@@ -5,6 +5,7 @@
 // weights 1 .. 1000; every heap must give the same distances), and mixes of updates and
 // erases on 1e4 .. 1e6 random doubles (the same pop order checked).
 #include <velkpp/dsa/MutableHeap.hpp>
+#include <velkpp/dsa/StableHeap.hpp>
 
 #include "RunBenchmarks.h"
 
@@ -227,6 +228,7 @@ void BM_DijkstraSparse(benchmark::State &state) {
 // Update: a new random value, up or down. Erase: an element erased and a new one pushed
 // in its stead.
 using VelkMax = velk::MutableHeap<double>;
+using StableMax = velk::StableMutableHeap<double>;
 using PairingMax = boost::heap::pairing_heap<double>;
 using FibonacciMax = boost::heap::fibonacci_heap<double>;
 using DAryMax = boost::heap::d_ary_heap<double, boost::heap::arity<4>, boost::heap::mutable_<true>>;
@@ -238,6 +240,10 @@ struct HandleOf {
 template <>
 struct HandleOf<VelkMax> {
     using type = VelkMax::Handle;
+};
+template <>
+struct HandleOf<StableMax> {
+    using type = StableMax::Handle;
 };
 
 const std::vector<size_t> &randomPicks(size_t n) {
@@ -343,6 +349,7 @@ int main(int argc, char **argv) {
     registerDijkstra<DAry>("boost_dary4");
     registerDijkstra<LazyPq>("std_pq_lazy");
     registerMixes<VelkMax>("velkpp");
+    registerMixes<StableMax>("velkpp_stable");
     registerMixes<PairingMax>("boost_pairing");
     registerMixes<FibonacciMax>("boost_fibonacci");
     registerMixes<DAryMax>("boost_dary4");

@@ -4,11 +4,13 @@
 // heap ordered the same way: top, size and the drained sequence must agree after every
 // step, and calls on an empty heap must throw. The first byte also chooses the heap with
 // handles, whose steps add update and erase through handles, each checked after every
-// step against a list of (handle, value) per heap.
+// step against a list of (handle, value) per heap. Two more bits of it choose the heaps with
+// a stable order instead, through the same steps.
 #include "FuzzInput.h"
 
 #include <velkpp/dsa/MergeableHeap.hpp>
 #include <velkpp/dsa/MutableHeap.hpp>
+#include <velkpp/dsa/StableHeap.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -72,9 +74,9 @@ void runSteps(velkfuzz::FuzzInput &in, Session &session) {
 }
 
 // A few heaps and their models, and one named step for each operation the input asks for.
-template <typename Compare>
+template <typename Compare, template <typename, typename> class HeapOf = velk::MergeableHeap>
 class Session {
-    typedef velk::MergeableHeap<int, Compare> Heap;
+    typedef HeapOf<int, Compare> Heap;
     typedef std::multiset<int, Compare> Model;
 
     velkfuzz::FuzzInput &in;
@@ -209,9 +211,9 @@ public:
 };
 
 // The heap with handles: each heap's model is its list of (handle, value).
-template <typename Compare>
+template <typename Compare, template <typename, typename> class HeapOf = velk::MutableHeap>
 class HandleSession {
-    typedef velk::MutableHeap<int, Compare> Heap;
+    typedef HeapOf<int, Compare> Heap;
     typedef typename Heap::Handle Handle;
     typedef std::vector<std::pair<Handle, int>> Model;
 
@@ -380,6 +382,23 @@ public:
     }
 };
 
+// The same sessions over the heaps with a stable order.
+void runStable(velkfuzz::FuzzInput &in, bool handles, bool greater, bool narrow) {
+    if (handles && greater) {
+        HandleSession<std::greater<int>, velk::StableMutableHeap> session(in, narrow);
+        runSteps(in, session);
+    } else if (handles) {
+        HandleSession<std::less<int>, velk::StableMutableHeap> session(in, narrow);
+        runSteps(in, session);
+    } else if (greater) {
+        Session<std::greater<int>, velk::StableMergeableHeap> session(in, narrow);
+        runSteps(in, session);
+    } else {
+        Session<std::less<int>, velk::StableMergeableHeap> session(in, narrow);
+        runSteps(in, session);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -387,7 +406,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t mode = in.byte();
     const bool narrow = (mode & 1) != 0;         // few distinct values: ties everywhere
     const bool handles = (mode & 0x48) == 0x48;  // two bits no plain-heap seed sets both
-    if (handles && (mode & 2)) {
+    const bool stable = (mode & 0x84) == 0x84;   // two bits no earlier seed sets both
+    if (stable)
+        runStable(in, handles, (mode & 2) != 0, narrow);
+    else if (handles && (mode & 2)) {
         HandleSession<std::greater<int>> session(in, narrow);
         runSteps(in, session);
     } else if (handles) {

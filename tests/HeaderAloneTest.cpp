@@ -124,6 +124,18 @@ TEST(HeaderAloneTest, RadixHeap) {
 }
 #endif
 
+#ifdef VELKPP_ALONE_STABLEHEAP
+#define VELKPP_ALONE_WRITTEN
+TEST(HeaderAloneTest, StableHeap) {
+    velk::StableMutableHeap<int> mut;
+    velk::StableMergeableHeap<int> mer;
+    mut.update(mut.push(1), 4);
+    mer.push(2);
+    EXPECT_EQ(mut.extract(), 4);
+    EXPECT_EQ(mer.extract(), 2);
+}
+#endif
+
 #ifdef VELKPP_ALONE_KD_TREE
 #define VELKPP_ALONE_WRITTEN
 TEST(HeaderAloneTest, KD_Tree) {

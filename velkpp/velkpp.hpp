@@ -9,10 +9,11 @@
 /// (velk::DisjointSet, velk::MemberDisjointSet, velk::RollbackDisjointSet,
 /// velk::WeightedDisjointSet, velk::ConcurrentDisjointSet), a mergeable heap
 /// (velk::MergeableHeap), a heap whose elements change in place (velk::MutableHeap), a heap
-/// keyed by id (velk::IndexedHeap), a monotone radix heap (velk::RadixHeap) and a k-d tree
-/// (velk::KD_Tree). Include velkpp/velkpp.hpp for all of them, or one component's .hpp (its
-/// .h, which ends by including the .hpp, does as well). The README holds the tour and the
-/// reference table; these pages hold every public member's comment.
+/// keyed by id (velk::IndexedHeap), a monotone radix heap (velk::RadixHeap), heaps with a stable
+/// order (velk::StableMutableHeap, velk::StableMergeableHeap) and a k-d tree (velk::KD_Tree).
+/// Include velkpp/velkpp.hpp for all of them, or one component's .hpp (its .h, which ends by
+/// including the .hpp, does as well). The README holds the tour and the reference table; these
+/// pages hold every public member's comment.
 
 /// \namespace velk
 /// Every component of the library: the string utilities (velkpp/utility.hpp), command-line
@@ -28,6 +29,7 @@
 #include "dsa/MutableHeap.hpp"
 #include "dsa/RadixHeap.hpp"
 #include "dsa/RollbackDisjointSet.hpp"
+#include "dsa/StableHeap.hpp"
 #include "dsa/WeightedDisjointSet.hpp"
 #include "utility.hpp"
 #include "version.h"

@@ -12,6 +12,9 @@
 
 namespace velk {
 
+template <typename Element, typename Compare>
+class StableMergeableHeap;
+
 /// A heap that melds: a weight-biased leftist tree, one node per element. The greatest
 /// element by Compare is on top: with std::less (the default) a max-heap, with
 /// std::greater a min-heap. Compare(a, b) is the only comparison made, and it must not
@@ -41,6 +44,10 @@ class MergeableHeap : private detail::HeapCompare<Compare> {
     };
 
     Node *root;
+
+    // The stable heap restamps a donor's nodes in place before a merge.
+    template <typename, typename>
+    friend class StableMergeableHeap;
 
     /// Releases the subtree at _node, in bounded stack.
     inline static void _clear(Node *_node) noexcept;

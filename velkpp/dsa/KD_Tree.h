@@ -4,6 +4,7 @@
 #define VELKPP_DSA_KD_TREE_H
 
 #include "detail/KdArray.hpp"
+#include "detail/KdPlaces.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -188,12 +189,14 @@ public:
     /// Throws: std::out_of_range when index is not below getInsertCount(); std::bad_alloc
     /// from the first erase since the tree was made, cleared, reset or loaded, which notes
     /// where every point lies. The tree is unchanged then.
-    /// Cost: amortised O(log n); that first erase O(n). Memory: when the erased points in
-    /// the search trees come to outnumber the remaining points, the erase rebuilds the
-    /// trees over the remaining points and shrinks every array to them (reserve()'s room
-    /// goes too); when no point remains it releases every array. Values whose swap may
-    /// throw stay where they are, by index, and keep their room. The table of where the
-    /// points lie, 4 bytes per index from the oldest remaining point's on, stays.
+    /// Cost: amortised O(log n); that first erase O(n), O(n log n) with the table by point.
+    /// Memory: when the erased points in the search trees come to outnumber the remaining
+    /// points, the erase rebuilds the trees over the remaining points and shrinks every
+    /// array to them (reserve()'s room goes too); when no point remains it releases every array.
+    /// Values whose swap may throw stay where they are, by index, and keep their room. The table of
+    /// where the points lie, 4 bytes per index from the oldest remaining point's on, or 8 bytes per
+    /// point where those indices are more than twice the points (looked up by binary
+    /// search), stays; a rebuild makes it anew.
     /// Threads: like insert(), it needs the tree to itself. It leaves no work to the
     /// queries: a tree that needed no fold before an erase needs none after it (unless
     /// memory ran out while it rebuilt; the points then wait in the tail).
@@ -265,13 +268,14 @@ private:
     /// its erased ones after its end, where no search reaches them. A fold drops those it
     /// covers.
     mutable size_t holes;
-    /// Once located: where[i - whereBase] is the position of the point inserted at i, or
-    /// Gone when it was erased (as is every index below whereBase). The first erase fills
-    /// the table; inserts, folds and erases keep it from then on.
-    mutable std::vector<Index> where;
-    size_t whereBase;
+    /// Once located: where.get(i) is the position of the point inserted at i, or Gone when
+    /// it was erased (as is every index below the table's base). The first erase fills the
+    /// table; inserts, folds and erases keep it from then on. One entry per index from the
+    /// oldest remaining point's on, or one per point where those indices are more than
+    /// twice the points (detail/KdPlaces.hpp).
+    mutable detail::KdPlaces<Index> where;
     bool located;
-    static constexpr Index Gone = (std::numeric_limits<Index>::max)();
+    static constexpr Index Gone = detail::KdPlaces<Index>::Gone;
 
     /// The door of every search, before anything changes, in this order: throws, naming
     /// member, std::logic_error on a tree of dimension 0; std::out_of_range when
@@ -337,7 +341,8 @@ private:
     /// the tail.
     template <size_t D>
     inline void _inBox(const Keys &low, const Keys &high, std::vector<size_t> &out) const;
-    /// Fills where for every point.
+    /// Fills where for every point, in a table of its own first: where stays as it was if
+    /// that throws.
     inline void _locate();
     /// Notes in where the positions beg .. end-1, which hold no hole, when located.
     inline void _relocate(size_t beg, size_t end) const;

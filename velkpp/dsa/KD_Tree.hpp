@@ -31,11 +31,11 @@ namespace velk {
 
 template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree()
-    : indexed(0), dimension(0), inserted(0), holes(0), whereBase(0), located(false) {}
+    : indexed(0), dimension(0), inserted(0), holes(0), located(false) {}
 
 template <typename Keys, typename Key, typename Value>
 inline KD_Tree<Keys, Key, Value>::KD_Tree(size_t _dimension)
-    : indexed(0), dimension(_dimension), inserted(0), holes(0), whereBase(0), located(false) {
+    : indexed(0), dimension(_dimension), inserted(0), holes(0), located(false) {
     if (_dimension == 0)
         detail::fail<std::invalid_argument>("KD_Tree::KD_Tree", "dimension 0");
 }
@@ -46,7 +46,7 @@ inline KD_Tree<Keys, Key, Value>::KD_Tree(KD_Tree &&_other) noexcept
       indices(std::move(_other.indices)), nodes(std::move(_other.nodes)),
       blocks(std::move(_other.blocks)), indexed(_other.indexed), dimension(_other.dimension),
       inserted(_other.inserted), holes(_other.holes), where(std::move(_other.where)),
-      whereBase(_other.whereBase), located(_other.located) {
+      located(_other.located) {
     _other.clear();
     if (detail::checkInvariants)
         _verify();
@@ -65,7 +65,6 @@ inline auto KD_Tree<Keys, Key, Value>::operator=(KD_Tree &&_other) noexcept -> K
         inserted = _other.inserted;
         holes = _other.holes;
         where = std::move(_other.where);
-        whereBase = _other.whereBase;
         located = _other.located;
         _other.clear();
     }
@@ -90,7 +89,7 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
                                         stringPrintf("no room beyond %zu points", inserted));
     try {
         if (located)
-            where.push_back(static_cast<Index>(n));
+            where.append(inserted, static_cast<Index>(n));
         for (size_t c = 0; c < dimension; ++c)
             keys.push_back(key[c]);
         indices.push_back(static_cast<Index>(inserted));
@@ -99,7 +98,7 @@ inline void KD_Tree<Keys, Key, Value>::insert(const Keys &key, Value value) {
         keys.resize(old);
         indices.resize(n);
         if (located)
-            where.resize(inserted - whereBase);
+            where.truncate(inserted);
         throw;
     }
     ++inserted;
@@ -377,8 +376,7 @@ inline void KD_Tree<Keys, Key, Value>::clear() noexcept {
     indexed = 0;
     inserted = 0;
     holes = 0;
-    where.clear();
-    whereBase = 0;
+    where.release(0);
     located = false;
     if (detail::checkInvariants)
         _verify();
@@ -679,21 +677,26 @@ inline void KD_Tree<Keys, Key, Value>::_locate() {
                 oldest = (std::min)(oldest, static_cast<size_t>(indices[p]));
     for (size_t p = indexed; p < indices.size(); ++p)
         oldest = (std::min)(oldest, static_cast<size_t>(indices[p]));
-    std::vector<Index> table(inserted - oldest, Gone);
-    where.swap(table);
-    whereBase = oldest;
-    located = true;
+    detail::KdPlaces<Index> table;
+    table.reset(oldest, inserted, size());
+    auto note = [&](size_t beg, size_t end) {
+        for (size_t p = beg; p < end; ++p)
+            table.note(indices[p], static_cast<Index>(p));
+    };
     for (const Node &node : nodes)
         if (node.right == 0)
-            _relocate(node.cmp, node.end);
-    _relocate(indexed, indices.size());
+            note(node.cmp, node.end);
+    note(indexed, indices.size());
+    table.seal();
+    where.swap(table);
+    located = true;
 }
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_relocate(size_t beg, size_t end) const {
     if (located)
         for (size_t p = beg; p < end; ++p)
-            where[indices[p] - whereBase] = static_cast<Index>(p);
+            where.set(indices[p], static_cast<Index>(p));
 }
 
 template <typename Keys, typename Key, typename Value>
@@ -740,9 +743,8 @@ inline bool KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
         decltype(indices)().swap(indices);
         Nodes().swap(nodes);
         std::vector<Block>().swap(blocks);
-        std::vector<Index>().swap(where);
+        where.release(inserted);
         indexed = holes = 0;
-        whereBase = inserted;
         return true;
     }
     if (holes <= size())
@@ -754,11 +756,7 @@ inline bool KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
             values.shrink_to_fit();
         indices.shrink_to_fit();
         nodes.shrink_to_fit();
-        const Index oldest = *std::min_element(indices.begin(), indices.end());
-        std::vector<Index> table(where.begin() + static_cast<std::ptrdiff_t>(oldest - whereBase),
-                                 where.end());
-        where.swap(table);
-        whereBase = oldest;
+        _locate();  // from the oldest remaining point's index on, or by point
     } catch (...) {
         // Out of memory: the holes that the fold reached are gone all the same, and
         // every answer stays right.
@@ -768,9 +766,7 @@ inline bool KD_Tree<Keys, Key, Value>::_shrinkAfterErase() {
 
 template <typename Keys, typename Key, typename Value>
 inline size_t KD_Tree<Keys, Key, Value>::_positionOf(size_t index) const {
-    if (index < whereBase)
-        return NoPosition;
-    const size_t pos = where[index - whereBase];
+    const size_t pos = where.get(index);
     // With 2^32 positions the last one is numbered as Gone: then it is looked at.
     if (pos == Gone && !(indices.size() > Gone && indices[pos] == index &&
                          (pos >= indexed || pos < nodes[_leafOf(pos)].end)))
@@ -780,7 +776,7 @@ inline size_t KD_Tree<Keys, Key, Value>::_positionOf(size_t index) const {
 
 template <typename Keys, typename Key, typename Value>
 inline void KD_Tree<Keys, Key, Value>::_eraseAt(size_t pos) {
-    where[indices[pos] - whereBase] = Gone;
+    where.set(indices[pos], Gone);
     // The point trades places with the last point of its leaf, or of the tail, which the
     // leaf or the tail then no longer holds.
     const bool pending = pos >= indexed;
@@ -801,7 +797,7 @@ inline void KD_Tree<Keys, Key, Value>::_eraseAt(size_t pos) {
         swap(indices[pos], indices[last]);
     }
     if (pos != last)
-        where[indices[pos] - whereBase] = static_cast<Index>(pos);
+        where.set(indices[pos], static_cast<Index>(pos));
     if (pending) {
         keys.resize(last * dimension);
         if constexpr (detail::kdValuesMove<Value>)
@@ -825,7 +821,8 @@ inline void KD_Tree<Keys, Key, Value>::_verify() const {
                 "dimension %zu, %zu inserted, %zu positions, %zu of them in %zu trees "
                 "of %zu nodes, %zu holes; %s",
                 dimension, inserted, indices.size(), indexed, blocks.size(), nodes.size(), holes,
-                located ? stringPrintf("%zu places noted from index %zu", where.size(), whereBase)
+                located ? stringPrintf("%zu places noted from index %zu%s", where.noted(),
+                                       where.getBase(), where.isSparse() ? ", by point" : "")
                               .c_str()
                         : "no places noted"));
 }
@@ -850,12 +847,12 @@ inline auto KD_Tree<Keys, Key, Value>::_brokenInvariant() const -> const char * 
     if (!located)
         return where.empty() ? nullptr : "places are noted before the first erase";
     // The where-table: every point found at its place, and no other place noted.
-    if (whereBase > inserted || where.size() != inserted - whereBase)
+    if (!where.covers(inserted))
         return "the where-table does not span the indices from its base";
     size_t live = 0;
     auto placed = [&](size_t beg, size_t end) {
         for (size_t p = beg; p < end; ++p, ++live)
-            if (indices[p] < whereBase || where[indices[p] - whereBase] != static_cast<Index>(p))
+            if (where.get(indices[p]) != static_cast<Index>(p))
                 return false;
         return true;
     };
@@ -864,8 +861,7 @@ inline auto KD_Tree<Keys, Key, Value>::_brokenInvariant() const -> const char * 
             return "a point is not where the where-table places it";
     if (!placed(indexed, indices.size()))
         return "a point is not where the where-table places it";
-    const size_t noted =
-        static_cast<size_t>(where.size() - std::count(where.begin(), where.end(), Gone));
+    const size_t noted = where.noted();
     // With 2^32 positions the last one is numbered as Gone (see _positionOf).
     if (noted != live && !(indices.size() > Gone && noted + 1 == live))
         return "the where-table places a point that is not there";
@@ -879,11 +875,10 @@ inline void KD_Tree<Keys, Key, Value>::_verifyPlace(size_t index) const {
         values.size() != (detail::kdValuesMove<Value> ? indices.size() : inserted) ||
         indexed > indices.size() || indices.size() - holes > inserted)
         broken = "the arrays do not hold one point per position";
-    else if (located && (whereBase > inserted || where.size() != inserted - whereBase))
+    else if (located && !where.isSparse() && !where.covers(inserted))
         broken = "the where-table does not span the indices from its base";
-    else if (located && index >= whereBase && where[index - whereBase] != Gone &&
-             (where[index - whereBase] >= indices.size() ||
-              indices[where[index - whereBase]] != index))
+    else if (located && where.get(index) != Gone &&
+             (where.get(index) >= indices.size() || indices[where.get(index)] != index))
         broken = "a point is not where the where-table places it";
     if (broken != nullptr)
         detail::invariantFailed("KD_Tree", broken,

@@ -210,9 +210,9 @@ public:
     /// Removes the top element and returns it, moved out: move-only elements come out whole.
     /// Throws: std::out_of_range on an empty heap, changing nothing.
     inline Element extract();
-    /// \copydoc MergeableHeap::size()
+    /// \copydoc velk::MergeableHeap::size()
     inline size_t size() const noexcept;
-    /// \copydoc MergeableHeap::empty()
+    /// \copydoc velk::MergeableHeap::empty()
     inline size_t empty() const noexcept;
     /// Makes room for _count elements in all, so that pushes up to that many allocate
     /// nothing. Throws: std::length_error or std::bad_alloc, changing nothing.

@@ -199,6 +199,15 @@ VELKPP_DETAIL_FORMAT_INLINE bool formatParse(const char **_f, FormatArgs &_args,
     return true;
 }
 
+// Writes a sign or base prefix, at most two bytes, a byte at a time: put's copy of a long
+// piece would read past so short a buffer on a path that never runs, and GCC's -O0 builds
+// warn of that (-Wstringop-overread).
+VELKPP_DETAIL_FORMAT_INLINE void formatPrefix(FormatOut &_out, const char *_prefix,
+                                              size_t _prefixLen) {
+    for (size_t i = 0; i < _prefixLen; ++i)
+        _out.fill(_prefix[i], 1);
+}
+
 // Writes body (with sign and prefix before it, and `zeros` zeros between them) padded to the
 // width: on the right for '-', else with leading zeros for `padZeros`, else leading spaces.
 VELKPP_DETAIL_FORMAT_INLINE void formatPadded(FormatOut &_out, const FormatSpec &_s,
@@ -206,8 +215,7 @@ VELKPP_DETAIL_FORMAT_INLINE void formatPadded(FormatOut &_out, const FormatSpec 
                                               const char *_body, size_t _bodyLen, bool _padZeros) {
     const size_t len = _prefixLen + _zeros + _bodyLen, width = static_cast<size_t>(_s.width);
     if (width <= len) {  // the usual case: no padding
-        if (_prefixLen != 0)
-            _out.put(_prefix, _prefixLen);
+        formatPrefix(_out, _prefix, _prefixLen);
         if (_zeros != 0)
             _out.fill('0', _zeros);
         _out.put(_body, _bodyLen);
@@ -216,7 +224,7 @@ VELKPP_DETAIL_FORMAT_INLINE void formatPadded(FormatOut &_out, const FormatSpec 
     const size_t pad = width - len;
     if (!_s.left && !_padZeros)
         _out.fill(' ', pad);
-    _out.put(_prefix, _prefixLen);
+    formatPrefix(_out, _prefix, _prefixLen);
     if (!_s.left && _padZeros)
         _out.fill('0', pad);
     _out.fill('0', _zeros);

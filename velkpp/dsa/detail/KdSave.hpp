@@ -381,11 +381,19 @@ private:
         return next != nodeEnd ? "a search tree is malformed" : nullptr;
     }
 
-    // The cell of a root: unbounded; none to keep (and no room taken) without points.
+    // The cell of a root: unbounded; none to keep (and no room taken) without points. A Key
+    // with limits starts at them, every entry bounded; another starts with none bounded.
     void _openCell() {
-        const size_t entries = keys.empty() ? 0 : 2 * dimension;
-        cell.assign(entries, Key());
-        bounded.assign(entries, 0);
+        const size_t half = keys.empty() ? 0 : dimension;
+        typedef std::numeric_limits<Key> Limits;
+        if constexpr (Limits::is_specialized) {
+            cell.assign(half, Limits::has_infinity ? -Limits::infinity() : Limits::lowest());
+            cell.resize(2 * half, Limits::has_infinity ? Limits::infinity() : (Limits::max)());
+            bounded.assign(2 * half, 1);
+        } else {
+            cell.assign(2 * half, Key());
+            bounded.assign(2 * half, 0);
+        }
         log.clear();
     }
 
@@ -431,9 +439,14 @@ private:
         bool inside = true;
         const Key *x = keys.data() + beg * d;
         for (size_t c = 0; c < d; ++c) {
-            const bool low = bounded[c] != 0, high = bounded[d + c] != 0;
-            for (size_t i = 0; i < len; ++i, ++x)
-                inside &= !(low && *x < lo[c]) & !(high && hi[c] < *x);
+            if constexpr (std::numeric_limits<Key>::is_specialized) {  // every entry bounded
+                for (size_t i = 0; i < len; ++i, ++x)
+                    inside &= !(*x < lo[c]) & !(hi[c] < *x);
+            } else {
+                const bool low = bounded[c] != 0, high = bounded[d + c] != 0;
+                for (size_t i = 0; i < len; ++i, ++x)
+                    inside &= !(low && *x < lo[c]) & !(high && hi[c] < *x);
+            }
         }
         return inside;
     }
