@@ -630,12 +630,12 @@ public:
             if (node.right != 0) {
                 const FixedStep step = _stepFixed(node, index, point);
                 FixedPending &later = stack[top];  // the far side, kept when in reach
-                later.node = step.far;
+                later.node = step.farSide;
                 for (size_t c = 0; c < D; ++c)
                     later.bound[c] = bound[c];
                 later.bound[node.cmp] = step.toFar;
                 top += static_cast<size_t>(kdBound(later.bound, D) <= best.limit);
-                index = step.near;
+                index = step.nearSide;
                 continue;
             }
             _scanLeafFixed(node, point, best);
@@ -658,7 +658,7 @@ private:
     /// One step of searchFixed() down from an inner node: its nearer side, its far side
     /// and the far side's bound along the split.
     struct FixedStep {
-        size_t near, far;
+        size_t nearSide, farSide;  // not near and far, macros under <windows.h>
         double toFar;
     };
     /// The step down from node, at index, as search() chooses it; the choices are selects,
