@@ -269,7 +269,8 @@ TEST(IndexedHeapTest, CopiesMovesSwapsAndReset) {
     ASSERT_NO_FATAL_FAILURE(expectHolds(b, {}, 0));  // NOLINT(bugprone-use-after-move)
     a = moved;
     ASSERT_NO_FATAL_FAILURE(expectHolds(a, ma, 6));
-    a = a;  // NOLINT(clang-diagnostic-self-assign-overloaded)
+    Heap &self = a;
+    a = self;  // self-assignment keeps every key
     ASSERT_NO_FATAL_FAILURE(expectHolds(a, ma, 6));
     a.clear();
     ASSERT_NO_FATAL_FAILURE(expectHolds(a, {}, 6));

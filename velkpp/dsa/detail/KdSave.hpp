@@ -440,12 +440,16 @@ private:
         const Key *x = keys.data() + beg * d;
         for (size_t c = 0; c < d; ++c) {
             if constexpr (std::numeric_limits<Key>::is_specialized) {  // every entry bounded
-                for (size_t i = 0; i < len; ++i, ++x)
-                    inside &= !(*x < lo[c]) & !(hi[c] < *x);
+                for (size_t i = 0; i < len; ++i, ++x) {  // no branch: both sides always
+                    inside &= !(*x < lo[c]);
+                    inside &= !(hi[c] < *x);
+                }
             } else {
                 const bool low = bounded[c] != 0, high = bounded[d + c] != 0;
-                for (size_t i = 0; i < len; ++i, ++x)
-                    inside &= !(low && *x < lo[c]) & !(high && hi[c] < *x);
+                for (size_t i = 0; i < len; ++i, ++x) {
+                    inside &= !(low && *x < lo[c]);
+                    inside &= !(high && hi[c] < *x);
+                }
             }
         }
         return inside;
