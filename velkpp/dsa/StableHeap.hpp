@@ -206,7 +206,7 @@ inline void StableMergeableHeap<Element, Compare>::_verify() const noexcept {
     size_t seen = 0;
     const auto walk = [&worst, &seen](const Node *_node, const auto &_self) -> void {
         for (; _node != nullptr; _node = _node->child[0]) {
-            worst = std::max(worst, _node->value.stamp);
+            worst = (std::max)(worst, _node->value.stamp);
             ++seen;
             _self(_node->child[1], _self);
         }
