@@ -312,7 +312,10 @@ TEST(UtilityTest, FormatsAsVsnprintf) {
                       -HUGE_VAL);
     expectAsVsnprintf("%#g %#.3g %a %p %s", 1.0, 2.5, 1.0, static_cast<void *>(nullptr),
                       static_cast<const char *>(nullptr));
-    expectAsVsnprintf("%2$d %1$d %Lf %5%|", 1, 2, 1.5L);
+#if !defined(_WIN32)  // numbered arguments are POSIX; Windows' vsnprintf misreads them
+    expectAsVsnprintf("%2$d %1$d|", 1, 2);
+#endif
+    expectAsVsnprintf("%Lf %5%|", 1.5L);
     expectAsVsnprintf("tail %");
     // Past the cut and the buffer of stringAppendf, with a NUL from %c.
     const std::string big(20000, 'b');
