@@ -21,6 +21,17 @@ size_t largest = 0;  // the largest allocation since the last reset
 
 }  // namespace
 
+// ThreadSanitizer's runtime defines the allocation functions itself, so under it they are not
+// replaced and the test that needs them is skipped.
+#if defined(__SANITIZE_THREAD__)
+#define VELKPP_TEST_NO_NEW_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELKPP_TEST_NO_NEW_HOOK 1
+#endif
+#endif
+
+#ifndef VELKPP_TEST_NO_NEW_HOOK
 // GCC takes the free of what a replaced operator new allocated for a mismatch once both are
 // inlined.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -34,6 +45,7 @@ void *operator new(size_t n) {
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -77,6 +89,9 @@ std::string forgeSave(const std::vector<std::uint32_t> &indices, std::uint64_t i
 }
 
 TEST(KD_TreeEraseMemoryTest, EraseAfterAForgedInsertCountTakesLittleMemory) {
+#ifdef VELKPP_TEST_NO_NEW_HOOK
+    GTEST_SKIP() << "the allocation functions cannot be replaced under this sanitizer";
+#endif
     const std::uint32_t last = 0xFFFFFFFFu;
     const std::string bytes = forgeSave({0, 1, last}, std::uint64_t{1} << 32);
     EXPECT_EQ(bytes.size(), 212u);
