@@ -329,22 +329,22 @@ TEST(UtilityTest, FormatsAsVsnprintfOnRandomSpecs) {
     const double specials[] = {0.0,  -0.0,  0.5,     1.5,    2.5,       0.125,  1e15, 9.5e-5,
                                1e22, 1e-10, 123.456, 999.95, 0.9999995, 5e-324, 1e300};
     for (int iter = 0; iter < 20000; ++iter) {
-        std::string spec = "<%";
+        std::string conversion = "<%";
         for (const char flag : {'-', '+', ' ', '#', '0'})
             if (rng() % 4 == 0)
-                spec += flag;
+                conversion += flag;
         const bool starWidth = rng() % 6 == 0, starPrecision = rng() % 6 == 0;
         const int width = static_cast<int>(rng() % 41) - 20;
         const int precision = static_cast<int>(rng() % 30) - 4;
         if (starWidth)
-            spec += '*';
+            conversion += '*';
         else if (rng() % 2 == 0)
-            spec += std::to_string(rng() % 25);
+            conversion += std::to_string(rng() % 25);
         if (starPrecision)
-            spec += ".*";
+            conversion += ".*";
         else if (rng() % 2 == 0)
-            spec += "." + std::to_string(rng() % 25);
-        const std::string fmt = spec;
+            conversion += "." + std::to_string(rng() % 25);
+        const std::string fmt = conversion;
         const uint64_t bits = rng();
         const int kind = static_cast<int>(rng() % 6);
         // Each kind passes the type its conversion reads; '*' arguments come first.

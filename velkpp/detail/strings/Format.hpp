@@ -262,7 +262,7 @@ inline char *formatDigits(char *_end, uintmax_t _v, unsigned _base, bool _upper)
     return p;
 }
 
-// The next integer argument of the spec's length, read as the unsigned type of its width
+// The next integer argument of the conversion's length, read as the unsigned type of its width
 // (which the ABI passes as the signed one); false for a length integers do not take.
 inline bool formatIntegerArg(FormatArgs &_args, const FormatSpec &_s, uintmax_t *_v) {
     switch (_s.length) {
@@ -287,7 +287,7 @@ inline bool formatIntegerArg(FormatArgs &_args, const FormatSpec &_s, uintmax_t 
     return false;
 }
 
-// v converted to the spec's type, as printf converts the argument it read: signed (then
+// v converted to the conversion's type, as printf converts the argument it read: signed (then
 // extended) or unsigned.
 inline intmax_t formatAsSigned(uintmax_t _v, char _length) {
     switch (_length) {
